@@ -326,15 +326,19 @@ TEST(ExplorerPane, NewFolderAsksUntilTheNameIsFree) {
     d.write("base/blocker", "a file");
     Pane p;
     p.Show(base);
-    p.w.prompts.inputs = {QString("a"), QString(".."), QString("b")};
+    // The first pass always asks; "a", "..", "/" name existing folders and "x/y" is no name:
+    // each asks again, until "b" is free.
+    p.w.prompts.inputs = {QString("a"), QString(".."), QString("/"), QString("x/y"), QString("b")};
     p.Button("NewBtn")->click();
-    EXPECT_EQ(p.w.prompts.texts("input").size(), 4);  // the first pass, "a", "..", then "b" is free
+    EXPECT_EQ(p.w.prompts.texts("input").size(), 5);
+    EXPECT_EQ(p.w.prompts.texts("input")[0], "Enter directory name|");
     EXPECT_TRUE(fs::is_directory(base + "/b"));
-    EXPECT_EQ(p.Messages().size(), 1);  // ".." refused
+    EXPECT_FALSE(fs::exists(base + "/x"));
+    EXPECT_EQ(p.Messages().size(), 1);
 
     // Cancel ends the command.
     p.Button("NewBtn")->click();
-    EXPECT_EQ(p.w.prompts.texts("input").size(), 5);
+    EXPECT_EQ(p.w.prompts.texts("input").size(), 6);
 
     // A file of that name: the folder cannot be made.
     p.w.prompts.inputs = {QString("blocker")};
