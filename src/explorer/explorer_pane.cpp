@@ -429,6 +429,39 @@ std::vector<std::string> ExplorerPane::SelectedFiles(std::vector<std::string>* l
     return files;
 }
 
+std::function<std::string(const std::string&)> ExplorerPane::Recycler() const {
+    platform::Trash* trash = s_.trash;
+    return [trash](const std::string& path) {
+        FileOpReport report;
+        FileOpServices services;
+        services.trash = trash;
+        services.report = &report;
+        if (RecyclePathsSilently(JoinPathList({path}), services)) return std::string();
+        return report.errors.empty() ? std::string("could not be moved to the trash") : report.errors.front();
+    };
+}
+
+void ExplorerPane::RunLecBatch(LecBatch batch, const QString& heading, const std::vector<std::string>& files,
+                               const QString& passphrase, const LecBatchOptions& options, QStringList failures) {
+    const std::string pass = passphrase.toLocal8Bit().toStdString();
+    s_.runLong([&](ProgressSink& sink) {
+        sink.SizeRange(static_cast<int>(files.size()));
+        int done = 0;
+        for (const std::string& f : files) {
+            if (sink.AbortRequested()) {
+                failures << QStringLiteral("Stopped after %1 of %2 files.").arg(done).arg(files.size());
+                break;
+            }
+            InnerProgress inner(sink);
+            for (const LecOutcome& o : batch({f}, pass, options, inner))
+                if (o.status == LecOutcome::Failed || (o.status == LecOutcome::Done && !o.message.empty()))
+                    failures << DisplayName(gui::FromBytes(o.file)) + QStringLiteral(": ") + QString::fromLocal8Bit(o.message);
+            sink.SizeProgress(++done);
+        }
+    });
+    ShowFailures(heading, failures);
+}
+
 void ExplorerPane::EncryptSelection(bool removeOrigin) {
     if (Selection().empty()) {
         s_.prompts.Message(QString::fromLatin1(kSelectFilesFirst));
@@ -447,34 +480,11 @@ void ExplorerPane::EncryptSelection(bool removeOrigin) {
         }
     }
     options.shred_passes = s_.shredPasses ? s_.shredPasses() : 4;
-    options.recycle = [this](const std::string& path) {
-        FileOpReport report;
-        FileOpServices services;
-        services.trash = s_.trash;
-        services.report = &report;
-        if (RecyclePathsSilently(JoinPathList({path}), services)) return std::string();
-        return report.errors.empty() ? std::string("could not be moved to the trash") : report.errors.front();
-    };
-    QStringList failures;
+    options.recycle = Recycler();
+    QStringList notes;
     for (const std::string& l : links)
-        failures << DisplayName(gui::FromBytes(l)) + QStringLiteral(": a symbolic link, left as it is");
-    const QByteArray passBytes = pass->toLocal8Bit();
-    s_.runLong([&](ProgressSink& sink) {
-        sink.SizeRange(static_cast<int>(files.size()));
-        int done = 0;
-        for (const std::string& f : files) {
-            if (sink.AbortRequested()) {
-                failures << QStringLiteral("Stopped after %1 of %2 files.").arg(done).arg(files.size());
-                break;
-            }
-            InnerProgress inner(sink);
-            for (const LecOutcome& o : EncryptFiles({f}, passBytes.toStdString(), options, inner))
-                if (o.status == LecOutcome::Failed || !o.message.empty())
-                    failures << DisplayName(gui::FromBytes(o.file)) + QStringLiteral(": ") + QString::fromLocal8Bit(o.message);
-            sink.SizeProgress(++done);
-        }
-    });
-    ShowFailures(QStringLiteral("Encryption:"), failures);
+        notes << DisplayName(gui::FromBytes(l)) + QStringLiteral(": a symbolic link, left as it is");
+    RunLecBatch(&EncryptFiles, QStringLiteral("Encryption:"), files, *pass, options, notes);
 }
 
 void ExplorerPane::DecryptSelection(bool removeOrigin) {
@@ -484,35 +494,10 @@ void ExplorerPane::DecryptSelection(bool removeOrigin) {
     }
     std::optional<QString> pass = s_.prompts.Password(QStringLiteral("Decrypt files"), QStringLiteral("Enter password"));
     if (!pass || !s_.runLong) return;
-    const std::vector<std::string> files = SelectedFiles();
     LecBatchOptions options;
     if (removeOrigin) options.removal = SourceRemoval::Recycle;
-    options.recycle = [this](const std::string& path) {
-        FileOpReport report;
-        FileOpServices services;
-        services.trash = s_.trash;
-        services.report = &report;
-        if (RecyclePathsSilently(JoinPathList({path}), services)) return std::string();
-        return report.errors.empty() ? std::string("could not be moved to the trash") : report.errors.front();
-    };
-    QStringList failures;
-    const QByteArray passBytes = pass->toLocal8Bit();
-    s_.runLong([&](ProgressSink& sink) {
-        sink.SizeRange(static_cast<int>(files.size()));
-        int done = 0;
-        for (const std::string& f : files) {
-            if (sink.AbortRequested()) {
-                failures << QStringLiteral("Stopped after %1 of %2 files.").arg(done).arg(files.size());
-                break;
-            }
-            InnerProgress inner(sink);
-            for (const LecOutcome& o : DecryptFiles({f}, passBytes.toStdString(), options, inner))
-                if (o.status == LecOutcome::Failed || (o.status == LecOutcome::Done && !o.message.empty()))
-                    failures << DisplayName(gui::FromBytes(o.file)) + QStringLiteral(": ") + QString::fromLocal8Bit(o.message);
-            sink.SizeProgress(++done);
-        }
-    });
-    ShowFailures(QStringLiteral("Decryption:"), failures);
+    options.recycle = Recycler();
+    RunLecBatch(&DecryptFiles, QStringLiteral("Decryption:"), SelectedFiles(), *pass, options, {});
 }
 
 void ExplorerPane::ShredPickedFiles() {

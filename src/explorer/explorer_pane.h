@@ -4,12 +4,14 @@
 // deletion, copy, move and rename goes through the file operations; long work runs through
 // the host's runner, which shows progress and lets Escape cancel.
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "explorer/explorer_list.h"
+#include "filemgr/lec_batch.h"
 #include "explorer/pane_rules.h"
 
 class QFileSystemModel;
@@ -101,6 +103,14 @@ private:
     bool Transfer(const std::vector<std::string>& sources, const std::string& target, int code);
     void ShowFailures(const QString& heading, const QStringList& failures);
     QString TreeFolder() const;
+    // Moves a path to the trash without a question; returns why not, empty on success.
+    std::function<std::string(const std::string&)> Recycler() const;
+    // Runs an encryption or decryption file by file with the gauge and Escape, then lists
+    // what failed after the notes given.
+    using LecBatch = std::vector<LecOutcome> (*)(const std::vector<std::string>&, std::string_view,
+                                                 const LecBatchOptions&, ProgressSink&);
+    void RunLecBatch(LecBatch batch, const QString& heading, const std::vector<std::string>& files,
+                     const QString& passphrase, const LecBatchOptions& options, QStringList failures);
     bool HandleDrag(QObject* watched, QEvent* event);
 
     PaneServices s_;
