@@ -1,6 +1,7 @@
 #include "explorer/explorer_list.h"
 
 #include <QDir>
+#include <QFileIconProvider>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,6 +33,18 @@ public:
     }
 };
 
+// The type column from the name alone: asking the MIME database for every entry of a folder of
+// many thousand entries holds the window up for seconds; the icons still come from it.
+class PaneIconProvider : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Folder");
+        if (info.isSymLink()) return QStringLiteral("Link");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" file");
+    }
+};
+
 void SetUpView(QAbstractItemView* v) {
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -51,6 +64,10 @@ PaneModel::PaneModel(QObject* parent) : QFileSystemModel(parent) {
     setReadOnly(false);
     // Names are what the list is about: no extra file system queries per row.
     setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
+    // Shared by every list and never destroyed before the models: the model's reader thread
+    // uses it until the model is gone.
+    static PaneIconProvider provider;
+    setIconProvider(&provider);
 }
 
 QVariant PaneModel::data(const QModelIndex& index, int role) const {

@@ -111,7 +111,7 @@ TEST(ExplorerPane, ViewStylesAndSortingBothWays) {
     PaneModel* m = p.pane.List().Model();
     const QModelIndex root = v->rootIndex();
     auto first = [&] { return m->fileName(m->index(0, 0, root)); };
-    EXPECT_EQ(first(), "a.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first() == "a.txt"; }, 5000));  // sorted once read
     v->header()->setSortIndicator(0, Qt::DescendingOrder);  // what a second header click does
     ASSERT_TRUE(QTest::qWaitFor([&] { return first() == "c.txt"; }, 5000));
     v->header()->setSortIndicator(0, Qt::AscendingOrder);
