@@ -451,7 +451,7 @@ TEST(Shell, ToolBarsFitTheDefaultAndTheSmallestWindow) {
             }
             return t->size() == size;
         };
-        QTest::qWaitFor(settled, 5000);
+        if (!QTest::qWaitFor(settled, 5000)) ADD_FAILURE() << "the tool bars did not settle";
         if (size.width() == 900) {
             EXPECT_LE(w.toolBar1->RowCount(), 2);
             EXPECT_LE(w.toolBar7->RowCount(), 1);
