@@ -39,7 +39,8 @@ struct Hourglass {
 QString Size(std::uint64_t bytes) { return QLocale().formattedDataSize(static_cast<qint64>(bytes)); }
 
 QString Amount(const cleaning::CleanReport& r) {
-    return QStringLiteral("%1 %2, %3").arg(r.items).arg(r.items == 1 ? "item" : "items", Size(r.bytesFreed));
+    const QString unit = r.items == 1 ? QStringLiteral("item") : QStringLiteral("items");
+    return QStringLiteral("%1 %2, %3").arg(QString::number(r.items), unit, Size(r.bytesFreed));
 }
 
 void AppendLines(QStringList& out, const std::vector<std::string>& lines, const QString& prefix, int& budget) {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -63,8 +65,8 @@ struct TracesDesktop : ::testing::Test {
     ScriptedPrompts prompts;
     std::vector<QUrl> opened;
     std::vector<QString> started;
-    std::unique_ptr<cleaning::TracesPage> page = std::make_unique<cleaning::TracesPage>();
-    QToolButton toolButton14;
+    std::unique_ptr<cleaning::TracesPage> page;
+    std::unique_ptr<QToolButton> toolButton14;
     std::unique_ptr<app::TracesController> traces;
     std::string places = home / ".mozilla/firefox/abc.default/places.sqlite";
     std::string lockedPlaces = home / ".mozilla/firefox/xyz.locked/places.sqlite";
@@ -73,6 +75,8 @@ struct TracesDesktop : ::testing::Test {
 
     void SetUp() override {
         App();
+        page = std::make_unique<cleaning::TracesPage>();
+        toolButton14 = std::make_unique<QToolButton>();
         FirefoxProfile(home, "abc.default");
         FirefoxProfile(home, "xyz.locked");
         fs::create_symlink("127.0.1.1:+4242", home / ".mozilla/firefox/xyz.locked/lock");
@@ -111,7 +115,7 @@ struct TracesDesktop : ::testing::Test {
             return true;
         };
         traces = std::make_unique<app::TracesController>(
-            app::TracesController::Parts{*page, &toolButton14, prompts, home / "appdata/Vantu.ini", home / "appdata",
+            app::TracesController::Parts{*page, toolButton14.get(), prompts, home / "appdata/Vantu.ini", home / "appdata",
                                          [this](const QUrl& u) {
                                              opened.push_back(u);
                                              return true;
@@ -135,7 +139,7 @@ struct TracesDesktop : ::testing::Test {
 TEST_F(TracesDesktop, CleanAllAsksOnceWithEachPartsSizeThenRunsTheChosenPartsInOrder) {
     Settings("Media=0\n");  // the others default to on
     prompts.answers = {Prompts::Answer::Cancel};
-    toolButton14.click();
+    toolButton14->click();
     ASSERT_EQ(prompts.texts("ask").size(), 1);
     const QString question = prompts.texts("ask").front();
     for (const char* part : {"browser caches: ", "browser histories: ", "recently used documents: ", "the trash: 1 item"})
@@ -167,7 +171,7 @@ TEST_F(TracesDesktop, CleanAllAsksOnceWithEachPartsSizeThenRunsTheChosenPartsInO
 
 TEST_F(TracesDesktop, CleanAllWithEverySwitchOffDoesNothingVisible) {
     Settings("Cache=0\nHistory=0\nDocs=0\nMedia=0\nURL=0\nTemp=0\nRecycle=0\n");
-    toolButton14.click();
+    toolButton14->click();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_TRUE(Untouched());
 }
@@ -210,7 +214,9 @@ TEST_F(TracesDesktop, ButtonsWithoutACounterpartAreDisabledAndSayWhy) {
         QToolButton* button = page->Button(b.name);
         ASSERT_TRUE(button) << b.name;
         EXPECT_EQ(button->text(), QString::fromLatin1(b.caption));
-        if (!button->isEnabled()) EXPECT_NE(button->toolTip(), QString::fromLatin1(b.hint)) << b.name;
+        if (!button->isEnabled()) {
+            EXPECT_NE(button->toolTip(), QString::fromLatin1(b.hint)) << b.name;
+        }
     }
     for (const char* off : {"SpeedButton18", "EditURLBtn", "SpeedButton16", "SpeedButton17", "SpeedButton11"})
         EXPECT_FALSE(page->Button(off)->isEnabled()) << off;
@@ -268,7 +274,8 @@ struct RegEditor : ::testing::Test {
     }
     std::vector<std::string> Names() const {
         std::vector<std::string> out;
-        for (const auto& v : store.OpenKey(platform::RegRoot::CurrentUser, kMediaKey)->values) out.push_back(v.name);
+        const auto key = store.OpenKey(platform::RegRoot::CurrentUser, kMediaKey);
+        for (const auto& v : key->values) out.push_back(v.name);
         return out;
     }
 };
