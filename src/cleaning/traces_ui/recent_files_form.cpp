@@ -53,6 +53,7 @@ TRecentFiles::TRecentFiles(Prompts& prompts, std::string dataHome, std::string h
                                      "Delete removes the entries from the list"));
     list_->header()->resizeSection(0, 420);
     list_->header()->resizeSection(1, 160);
+    list_->header()->resizeSection(2, 130);
 
     auto* del = new QAction(QStringLiteral("Delete selected shortcuts"), this);
     del->setObjectName(QStringLiteral("Deleteselected1"));
