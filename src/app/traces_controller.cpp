@@ -270,37 +270,34 @@ Form* TracesController::ShowModal(Form* form) {
     return form;
 }
 
-cleaning::TRegEditorForm* TracesController::OpenMediaEditor() {
-    auto* form = new cleaning::TRegEditorForm(
-        std::make_unique<cleaning::RegistryListSource>(Store(), platform::RegRoot::CurrentUser, std::string(kMediaKey)),
-        p_.prompts, p_.window);
+cleaning::TRegEditorForm* TracesController::OpenEditor(std::unique_ptr<cleaning::EditableList> source,
+                                                       const EditorSetup& setup) {
+    auto* form = new cleaning::TRegEditorForm(std::move(source), p_.prompts, p_.window);
     form->SetBackCol(colors::kWindow);
     form->SetFirstColWidth(100);
     form->SetSecondColWidth(600);
-    form->SetFirstColCaption(QStringLiteral("Media Player MRU Name"));
-    form->SetSecondColCaption(QStringLiteral("File Location"));
-    form->SetRootKeyAsString(QStringLiteral("HKEY_CURRENT_USER"));
-    form->SetKey(QString::fromLatin1(kMediaKey.data(), static_cast<int>(kMediaKey.size())));
-    form->SetTitle(QStringLiteral("Edit Media Player History"));
-    form->SetBackupPath(gui::FromBytes(p_.appDataFolder) + QStringLiteral("/Media"));
+    form->SetFirstColCaption(setup.firstCaption);
+    form->SetSecondColCaption(setup.secondCaption);
+    form->SetRootKeyAsString(setup.root);
+    form->SetKey(QString::fromLatin1(setup.key.data(), static_cast<qsizetype>(setup.key.size())));
+    form->SetTitle(setup.title);
+    form->SetBackupPath(gui::FromBytes(p_.appDataFolder) + QLatin1Char('/') + setup.backupStem);
     form->SetFileShower([this](const QString& file) { p_.openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath())); });
     return ShowModal(form);
 }
 
+cleaning::TRegEditorForm* TracesController::OpenMediaEditor() {
+    return OpenEditor(
+        std::make_unique<cleaning::RegistryListSource>(Store(), platform::RegRoot::CurrentUser, std::string(kMediaKey)),
+        {QStringLiteral("Edit Media Player History"), QStringLiteral("HKEY_CURRENT_USER"), kMediaKey,
+         QStringLiteral("Media Player MRU Name"), QStringLiteral("File Location"), QStringLiteral("Media")});
+}
+
 cleaning::TRegEditorForm* TracesController::OpenAutostartEditor() {
-    auto* form = new cleaning::TRegEditorForm(
-        std::make_unique<cleaning::AutostartListSource>(cleaning::XdgAutostart::ForSession()), p_.prompts, p_.window);
-    form->SetBackCol(colors::kWindow);
-    form->SetFirstColWidth(100);
-    form->SetSecondColWidth(600);
-    form->SetFirstColCaption(QStringLiteral("Software"));
-    form->SetSecondColCaption(QStringLiteral("Registry Entry"));
-    form->SetRootKeyAsString(QStringLiteral("HKEY_LOCAL_MACHINE"));
-    form->SetKey(QString::fromLatin1(cleaning::kAutostartKey.data(), static_cast<int>(cleaning::kAutostartKey.size())));
-    form->SetTitle(QStringLiteral("Edit Auto Start List"));
-    form->SetBackupPath(gui::FromBytes(p_.appDataFolder) + QStringLiteral("/AutostartA"));
-    form->SetFileShower([this](const QString& file) { p_.openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath())); });
-    return ShowModal(form);
+    return OpenEditor(std::make_unique<cleaning::AutostartListSource>(cleaning::XdgAutostart::ForSession()),
+                      {QStringLiteral("Edit Auto Start List"), QStringLiteral("HKEY_LOCAL_MACHINE"),
+                       cleaning::kAutostartKey, QStringLiteral("Software"), QStringLiteral("Registry Entry"),
+                       QStringLiteral("AutostartA")});
 }
 
 cleaning::TRecentFiles* TracesController::OpenRecentDocuments() {

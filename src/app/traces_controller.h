@@ -19,10 +19,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cleaning/clean_report.h"
@@ -40,6 +42,7 @@ namespace vantum::platform {
 class FileRegistryStore;
 }
 namespace vantum::cleaning {
+class EditableList;
 class TracesPage;
 class TRegEditorForm;
 class TRecentFiles;
@@ -111,6 +114,12 @@ private:
     void SetUpTools();
     template <class Form>
     Form* ShowModal(Form* form);
+    struct EditorSetup {
+        QString title, root;
+        std::string_view key;
+        QString firstCaption, secondCaption, backupStem;
+    };
+    cleaning::TRegEditorForm* OpenEditor(std::unique_ptr<cleaning::EditableList> source, const EditorSetup& setup);
 
     Parts p_;
     Desktop desktop_;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -228,6 +229,20 @@ TEST_F(TracesDesktop, ButtonsWithoutACounterpartAreDisabledAndSayWhy) {
     page->Button("SpeedButton17")->click();
     page->Button("SpeedButton11")->click();
     EXPECT_EQ(started, (std::vector<QString>{QStringLiteral("/usr/bin/plasma-discover"), QStringLiteral("/usr/bin/bleachbit")}));
+}
+
+TEST_F(TracesDesktop, TheMediaEditorShowsTheStoresKeyAndBacksUpBesideTheSettings) {
+    QPointer<TRegEditorForm> form = traces->OpenMediaEditor();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit Media Player History"));
+    EXPECT_EQ(Column(form->List(), 1), QStringList{"/films/c.avi"});
+    EXPECT_EQ(form->BackupPath().toStdString(), home / "appdata/Media");
+    form->BackupKey();
+    EXPECT_TRUE(prompts.texts().back().startsWith(QStringLiteral("Registry backup of section")));
+    form->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
 }
 
 TEST_F(TracesDesktop, EditButtonsOpenTheBrowsersFoldersOrSayThereIsNone) {
