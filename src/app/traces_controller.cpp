@@ -142,8 +142,13 @@ TracesController::Part TracesController::HistoryPart() const {
 TracesController::Part TracesController::DocumentsPart() const {
     return {QStringLiteral("recently used documents"), Cleaner("recent-documents")};
 }
-TracesController::Part TracesController::MediaPart() {
-    auto media = Cleaner("media-history");
+TracesController::Part TracesController::MediaPart(bool recentEntries) {
+    // After the recent documents are cleaned there are no media entries left among them: not
+    // counting them twice keeps "Clean all"'s preview right.
+    const std::string configHome = desktop_.folders.browsers.configHome;
+    auto media = recentEntries ? Cleaner("media-history") : [configHome](bool listOnly) {
+        return cleaning::CleanVlcRecentMedia(configHome, listOnly);
+    };
     return {QStringLiteral("media players' recent files"), [this, media](bool listOnly) {
                 cleaning::CleanReport r = media(listOnly);
                 r.Add(cleaning::ClearRegistryValues(Store(), platform::RegRoot::CurrentUser, kMediaKey, listOnly));
@@ -161,7 +166,7 @@ TracesController::Part TracesController::TrashPart() const {
 void TracesController::CleanBrowserCache() { RunOne(CachePart()); }
 void TracesController::CleanBrowserHistory() { RunOne(HistoryPart()); }
 void TracesController::CleanDocuments() { RunOne(DocumentsPart()); }
-void TracesController::CleanMedia() { RunOne(MediaPart()); }
+void TracesController::CleanMedia() { RunOne(MediaPart(true)); }
 
 void TracesController::RunOne(const Part& part) {
     cleaning::CleanReport report;
@@ -194,8 +199,9 @@ void TracesController::CleanAll() {
     std::vector<Part> parts;
     if (settings::Read(ini, settings::key::CleanAllCache)) parts.push_back(CachePart());
     if (settings::Read(ini, settings::key::CleanAllHistory)) parts.push_back(HistoryPart());
-    if (settings::Read(ini, settings::key::CleanAllDocs)) parts.push_back(DocumentsPart());
-    if (settings::Read(ini, settings::key::CleanAllMedia)) parts.push_back(MediaPart());
+    const bool docs = settings::Read(ini, settings::key::CleanAllDocs);
+    if (docs) parts.push_back(DocumentsPart());
+    if (settings::Read(ini, settings::key::CleanAllMedia)) parts.push_back(MediaPart(!docs));
     // [CleanAll] URL has no counterpart here and Temp waits for the temp folder cleaner.
     if (settings::Read(ini, settings::key::CleanAllRecycle)) parts.push_back(TrashPart());
     if (parts.empty()) return;

@@ -105,7 +105,7 @@ private:
     Part CachePart() const;
     Part HistoryPart() const;
     Part DocumentsPart() const;
-    Part MediaPart();
+    Part MediaPart(bool recentEntries);
     Part TrashPart() const;
     // Runs one part under the hourglass and reports what it did.
     void RunOne(const Part& part);

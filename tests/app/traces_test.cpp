@@ -170,6 +170,15 @@ TEST_F(TracesDesktop, CleanAllAsksOnceWithEachPartsSizeThenRunsTheChosenPartsInO
     EXPECT_TRUE(Mentions(report, "Firefox is running"));
 }
 
+TEST_F(TracesDesktop, CleanAllCountsAMediaEntryOfTheRecentDocumentsOnce) {
+    Settings("Cache=0\nHistory=0\nRecycle=0\n");
+    toolButton14->click();
+    ASSERT_EQ(prompts.texts("ask").size(), 1);
+    const QString question = prompts.texts("ask").front();
+    EXPECT_TRUE(Mentions(question, "recently used documents: 2 items")) << question.toStdString();
+    EXPECT_TRUE(Mentions(question, "media players' recent files: 3 items"));  // VLC's two, the store's one
+}
+
 TEST_F(TracesDesktop, CleanAllWithEverySwitchOffDoesNothingVisible) {
     Settings("Cache=0\nHistory=0\nDocs=0\nMedia=0\nURL=0\nTemp=0\nRecycle=0\n");
     toolButton14->click();
