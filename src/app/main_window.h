@@ -30,6 +30,7 @@ class ScanController;
 class SizeLogController;
 class SortModeSwitch;
 class TipController;
+class TracesController;
 class TreeFileController;
 class TreePresenter;
 class UpdateController;
@@ -86,6 +87,7 @@ public:
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     UpdateController& Updates() { return *updates_; }
+    TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;

@@ -61,7 +61,7 @@ TEST(Shell, ControlsCarryTheirNamesAndCaptions) {
                      {"ToolButton13", "SizeTree"}, {"ToolButton3", "Bar chart"}, {"ToolButton6", "Pie chart"},
                      {"ToolButton45", "Size ranking"}, {"ToolButton5", "Explorer list view"},
                      {"ToolButton7", "Clean temp files"}, {"ToolButton8", "Clean shortcuts"},
-                     {"ToolButton47", "Clean IE Traces"}, {"ToolButton14", "Clean all"}}) {
+                     {"ToolButton47", "Clean browser traces"}, {"ToolButton14", "Clean all"}}) {
         auto* tb = Child<QToolButton>(w, b.name);
         ASSERT_NE(tb, nullptr) << b.name;
         EXPECT_EQ(tb->text(), QString::fromLatin1(b.text));
