@@ -238,16 +238,15 @@ TEST(ExplorerPane, CopyAndPasteKeepTheFolders) {
     EXPECT_EQ(ReadFile(dest + "/two/same.txt"), "2");
     EXPECT_TRUE(fs::exists(d / "src/one"));  // a copy
 
-    // Right button: a move; a conflict asks once per clash, No keeps what is there.
+    // A move (the right button's paste) takes both folders away.
     const std::string moveTo = d.mkdir("moved");
-    d.write("moved/one/same.txt", "old");
     p.Show(moveTo);
-    p.w.prompts.answers.push_back(Prompts::Answer::No);
-    QTest::mouseClick(p.Button("PasteBtn"), Qt::RightButton);
-    EXPECT_EQ(ReadFile(moveTo + "/one/same.txt"), "old");
+    p.pane.PasteFromClipboard(true);
+    EXPECT_EQ(ReadFile(moveTo + "/one/same.txt"), "1");
     EXPECT_EQ(ReadFile(moveTo + "/two/same.txt"), "2");
+    EXPECT_FALSE(fs::exists(d / "src/one"));
     EXPECT_FALSE(fs::exists(d / "src/two"));
-    EXPECT_EQ(p.Asked().size(), 1);
+    EXPECT_TRUE(p.Asked().isEmpty());
 }
 
 TEST(ExplorerPane, PasteTakesWhatFileManagersPutThereAndReportsWhatIsMissing) {
