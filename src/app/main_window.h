@@ -20,6 +20,7 @@ class TSizeTree;
 
 namespace vantum::app {
 
+class ArchiveController;
 class CommandStates;
 class EscapeWatcher;
 class FileSearchController;
@@ -85,6 +86,8 @@ public:
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     UpdateController& Updates() { return *updates_; }
+    // Zip, unzip, copy with overwrite-older and "Move to archive".
+    ArchiveController& Archives() { return *archives_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<ArchiveController> archives_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;
