@@ -22,7 +22,6 @@ namespace {
 QToolButton* Button(const QString& caption, QWidget* parent) {
     auto* b = new QToolButton(parent);
     b->setText(caption);
-    b->setAutoRaise(true);
     return b;
 }
 
@@ -40,6 +39,8 @@ Tzipoptions::Tzipoptions(Prompts& prompts, Page page, QWidget* parent) : QDialog
     pages->addWidget(BuildZipPage());
     pages->addWidget(BuildUnzipPage());
     pages->setCurrentIndex(page);
+    // The dialog fits the page it shows, not the larger of the two.
+    pages->widget(1 - page)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("panel"));
@@ -58,6 +59,7 @@ Tzipoptions::Tzipoptions(Prompts& prompts, Page page, QWidget* parent) : QDialog
     connect(SpeedButton3, &QToolButton::clicked, this, &QDialog::reject);
     connect(SpeedButton4, &QToolButton::clicked, this, &QDialog::accept);
 
+    setMinimumWidth(380);  // room for a path
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages);
     layout->addWidget(panel);
@@ -156,6 +158,7 @@ QWidget* Tzipoptions::BuildUnzipPage() {
     SpeedButton2 = Button(QStringLiteral("..."), group);
     SpeedButton2->setObjectName(QStringLiteral("SpeedButton2"));
     auto* row = new QHBoxLayout;
+    form->addWidget(new QLabel(QStringLiteral("Unzip into"), group));
     row->addWidget(DirOut, 1);
     row->addWidget(SpeedButton2);
     form->addLayout(row);
