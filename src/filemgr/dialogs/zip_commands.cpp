@@ -96,17 +96,21 @@ ZipCommandResult ZipCommands::Pack(const std::vector<std::string>& items, const 
         WaitCursor wait;
         r = AddToArchive(archive, items, options, p_.progress);  // wipes the password
     }
+    QString done = QStringLiteral("%1 files packed into %2").arg(r.files).arg(gui::FromBytes(archive));
+    if (r.removed > 0) done += QStringLiteral(", %1 originals removed").arg(r.removed);
+    return Outcome(r, QStringLiteral("Packing cancelled"), done);
+}
+
+ZipCommandResult ZipCommands::Outcome(const ZipResult& r, const QString& cancelled, const QString& done) {
     ZipCommandResult out;
     out.changed = r.files > 0 || r.removed > 0;
     if (r.cancelled) {
-        out.status = QStringLiteral("Packing cancelled");
+        out.status = cancelled;
         return out;
     }
     if (!r.ok) p_.prompts.Message(Report(r), r.files > 0 ? Prompts::Kind::Warning : Prompts::Kind::Error);
-    if (r.files > 0) {
-        out.status = QStringLiteral("%1 files packed into %2").arg(r.files).arg(gui::FromBytes(archive));
-        if (r.removed > 0) out.status += QStringLiteral(", %1 originals removed").arg(r.removed);
-    }
+    if (!r.comment.empty()) p_.prompts.Message(gui::FromBytes(r.comment));
+    if (r.files > 0) out.status = done;
     return out;
 }
 
@@ -148,16 +152,8 @@ ZipCommandResult ZipCommands::MoveFolderToArchive(const std::string& folder) {
         WaitCursor wait;
         r = vantum::MoveFolderToArchive(folder, p_.level, p_.progress);
     }
-    ZipCommandResult out;
-    out.changed = r.files > 0 || r.removed > 0;
-    if (r.cancelled) {
-        out.status = QStringLiteral("Packing cancelled");
-        return out;
-    }
-    if (!r.ok) p_.prompts.Message(Report(r), r.files > 0 ? Prompts::Kind::Warning : Prompts::Kind::Error);
-    if (r.files > 0)
-        out.status = QStringLiteral("%1 files moved into an archive in %2").arg(r.files).arg(gui::FromBytes(folder));
-    return out;
+    return Outcome(r, QStringLiteral("Packing cancelled"),
+                   QStringLiteral("%1 files moved into an archive in %2").arg(r.files).arg(gui::FromBytes(folder)));
 }
 
 bool ZipCommands::OneArchive(const std::vector<std::string>& selected) {
@@ -203,16 +199,8 @@ ZipCommandResult ZipCommands::Unpack(const std::string& archive, const std::stri
         WaitCursor wait;
         r = ExtractArchive(archive, target, options, p_.progress);  // wipes the password
     }
-    ZipCommandResult out;
-    out.changed = r.files > 0;
-    if (r.cancelled) {
-        out.status = QStringLiteral("Unpacking cancelled");
-        return out;
-    }
-    if (!r.ok) p_.prompts.Message(Report(r), r.files > 0 ? Prompts::Kind::Warning : Prompts::Kind::Error);
-    if (!r.comment.empty()) p_.prompts.Message(gui::FromBytes(r.comment));
-    if (r.files > 0) out.status = QStringLiteral("%1 files unpacked into %2").arg(r.files).arg(gui::FromBytes(r.target));
-    return out;
+    return Outcome(r, QStringLiteral("Unpacking cancelled"),
+                   QStringLiteral("%1 files unpacked into %2").arg(r.files).arg(gui::FromBytes(r.target)));
 }
 
 ZipCommandResult ZipCommands::UnzipWithDialog(const std::vector<std::string>& selected) {

@@ -13,6 +13,7 @@ namespace vantum {
 
 class Prompts;
 class ProgressSink;
+struct ZipResult;
 
 inline constexpr const char* kNoZipFileSelected = "No zip file selected";
 
@@ -48,6 +49,8 @@ private:
                           bool withFolderNames, bool move);
     ZipCommandResult Unpack(const std::string& archive, const std::string& target, std::string password,
                             bool withFolderNames);
+    // The result of a finished operation: its errors shown, its comment shown, a status line.
+    ZipCommandResult Outcome(const ZipResult& r, const QString& cancelled, const QString& done);
     // Exactly one selected file that opens as a zip archive; else says why and answers false.
     bool OneArchive(const std::vector<std::string>& selected);
 
