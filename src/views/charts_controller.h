@@ -137,8 +137,6 @@ signals:
     // for its files entry.
     void moveToArchiveRequested(vantum::TSizeFolder* folder);
     void folderPropertiesRequested(const std::string& path);
-    // Tool tips of the window and the chart toolbar follow the charts' hint switch.
-    void hintsToggled(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
