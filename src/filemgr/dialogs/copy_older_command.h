@@ -14,6 +14,9 @@ class ProgressSink;
 
 inline constexpr const char* kCopyNothingSelected =
     "You must select a folder or files in the \"Explorer List view\" first";
+// The tool bar button's hint.
+inline constexpr const char* kCopyOverwriteBtnHint =
+    "Copy, overwrite older!\r\n\r\nThis function helps\r\nto partially upgrade\r\nexisting folder structures";
 inline constexpr const char* kCopyOverwriteQuestion =
     "One or more file exists. Overwrite all (YesToAll?),\n\r Overwrite older (All) or dont overwrite (NoToAll)";
 

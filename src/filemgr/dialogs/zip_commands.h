@@ -16,6 +16,14 @@ class ProgressSink;
 struct ZipResult;
 
 inline constexpr const char* kNoZipFileSelected = "No zip file selected";
+// The tool bar buttons' hints.
+inline constexpr const char* kZipBtnHint =
+    "Zip selected files\r\nand folders into a ZIP\r\narchive\r\n\r\nLeft mouse button opens \r\noptions dialog\r\n\r\n"
+    "Right mouse button directly\r\nmove files into archive";
+inline constexpr const char* kUnzipBtnHint =
+    "Unzip file from Zip Archive\r\n\r\nLeft mouse button: zip with options dialog\r\n\r\nRight mouse button: "
+    "directly unzip into \r\ncurrent location \r\n\r\nRight mouse button + ctrl: \r\nunzip into current location + "
+    "fileName \r\n";
 
 struct ZipCommandParts {
     Prompts& prompts;
