@@ -31,6 +31,7 @@ class ScanController;
 class SizeLogController;
 class SortModeSwitch;
 class TipController;
+class TracesController;
 class TreeFileController;
 class TreePresenter;
 class UpdateController;
@@ -89,6 +90,7 @@ public:
     UpdateController& Updates() { return *updates_; }
     // Zip, unzip, copy with overwrite-older and "Move to archive".
     ArchiveController& Archives() { return *archives_; }
+    TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ArchiveController> archives_;
+    std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;
