@@ -155,7 +155,8 @@ LecResult LecSource::Open(const std::string& path) {
         if (err == EWOULDBLOCK)
             return Fail(std::string(kLecCannotOpenSource) + "\n" + path +
                         ": in use by another encryption or decryption");
-        return Fail(WithCause(kLecCannotOpenSource, path, err));
+        // A file system without locks: the change check before removal still guards the source.
+        if (err != ENOLCK && err != EOPNOTSUPP && err != EINVAL) return Fail(WithCause(kLecCannotOpenSource, path, err));
     }
     fcntl(fd_, F_SETFL, 0);
     // Taken after the lock, so that a run that held it before has finished with the file.
