@@ -230,8 +230,9 @@ private:
                 continue;
             }
             const size_t at = candidates.size();
+            const std::string subPath = c.path;  // the list grows below: no reference into it
             candidates.push_back(std::move(c));
-            const bool empty = Walk(sub, candidates[at].path);
+            const bool empty = Walk(sub, subPath);
             candidates[at].empty = empty;
         }
         return entries.empty();

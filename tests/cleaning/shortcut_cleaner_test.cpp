@@ -226,6 +226,28 @@ TEST(ListEmptyFolders, OnlyFoldersThatHoldNothingAndMayGo) {
     EXPECT_EQ(outcome.folders, 8u);  // A, B, C, keep, x, x/A, Desktop, only-a-link: no dot-folder
 }
 
+TEST(ListEmptyFolders, TheSetFindSeesOutsideDotFolders) {
+    TempDir d;
+    std::vector<std::string> dirs = {d / "t"};
+    d.mkdir("t");
+    unsigned seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000u; };
+    for (int i = 0; i < 400; ++i) {
+        const std::string parent = dirs[next() % dirs.size()];
+        const std::string name = (next() % 20 == 0 ? "." : "") + std::string("d") + std::to_string(i);
+        ASSERT_EQ(::mkdir((parent + "/" + name).c_str(), 0755), 0);
+        dirs.push_back(parent + "/" + name);
+        if (next() % 3 == 0) d.write(dirs[next() % dirs.size()].substr(d.path().size() + 1) + "/f" + std::to_string(i), "");
+    }
+    std::vector<FoundItem> items;
+    ListEmptyFolders(d / "t", platform::ProtectedPaths({}), {}, items);
+    const auto paths = Paths(items);
+    const std::set<std::string> ours(paths.begin(), paths.end());
+    EXPECT_EQ(ours.size(), paths.size());
+    EXPECT_EQ(ours, ShellLines("find '" + d.path() + "/t' -mindepth 1 -name '.*' -prune -o -type d -empty -print"));
+    EXPECT_GT(ours.size(), 50u);
+}
+
 TEST(ListEmptyFolders, MountPointsAreNeitherListedNorEntered) {
     TempDir d;
     d.mkdir("top/mnt");
