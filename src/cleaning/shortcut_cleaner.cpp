@@ -197,6 +197,7 @@ public:
         std::string path;
         EntryInfo info;
         bool empty = false;
+        bool mayGo = true;  // not a folder of the root, not lost+found
     };
 
     FolderCollector(ProgressSink& sink, const std::vector<std::string>& readOnlyRoots)
@@ -224,6 +225,8 @@ private:
             Candidate c;
             if (!SameFileSystem(h.fd(), e.name, c.info)) continue;
             c.path = Join(path, e.name);
+            // The root's own folders (/media, /mnt, ...) and fsck's lost+found stay, empty or not.
+            c.mayGo = path != "/" && e.name != "lost+found";
             FolderHandle sub = FolderHandle::OpenAt(h.fd(), e.name.c_str());
             if (!sub.ok()) {
                 outcome.unreadable.push_back(c.path);
@@ -274,7 +277,7 @@ SearchOutcome ListEmptyFolders(const std::string& folder, const platform::Protec
     FolderCollector collector(sink, readOnlyRoots);
     collector.Run(folder);
     for (auto it = collector.candidates.rbegin(); it != collector.candidates.rend(); ++it) {
-        if (!it->empty || rule.IsProtected(it->path)) continue;
+        if (!it->empty || !it->mayGo || rule.IsProtected(it->path)) continue;
         FoundItem item;
         item.kind = FoundKind::EmptyFolder;
         item.path = it->path;
@@ -330,8 +333,10 @@ CleanReport DeleteEmptyFolders(const std::string& folder, const RemovalContext& 
         item.listed = it->info;
         // A folder named as the starting folder stays (one can tell it from the start only by
         // its place, and a user easily mistakes one for the other).
-        if (item.Caption() == startName || !IsFolderEmpty(item.path)) continue;
-        if (ctx.rule.IsProtected(item.path)) continue;  // never a candidate, not worth a message
+        if (!it->mayGo || item.Caption() == startName || !IsFolderEmpty(item.path)) continue;
+        // Never candidates, not worth a message each.
+        if (ctx.rule.IsProtected(item.path) || IsInsideAny(platform::CanonicalItemPath(item.path), ctx.readOnlyRoots))
+            continue;
         std::string why = RemoveFoundItem(item, ctx);
         if (why.empty()) {
             report.removed.push_back(item.path);

@@ -56,7 +56,8 @@ SearchOutcome ListShortcuts(const std::string& folder, ShortcutScope scope, cons
 
 // Appends the folders below folder that hold no entry at all, deepest last-listed first.
 // Dot-folders are neither listed nor entered (the empty folders a .git needs stay), nor are
-// mount points and protected folders; a folder that cannot be listed is not empty.
+// mount points; protected folders, lost+found and the root's own folders are not listed; a
+// folder that cannot be listed is not empty.
 SearchOutcome ListEmptyFolders(const std::string& folder, const platform::ProtectedPaths& rule,
                                const std::vector<std::string>& readOnlyRoots, std::vector<FoundItem>& out,
                                ProgressSink& sink = NullProgress());

@@ -39,11 +39,20 @@ std::vector<std::string> SystemMenuFolders() {
     return out;
 }
 
-std::vector<std::string> ReadOnlyShortcutRoots() {
+std::vector<std::string> ReadOnlyRoots() {
     std::vector<std::string> out;
-    for (const auto& p : MenuFolderCandidates()) {
-        out.push_back(p);
+    std::vector<std::string> roots = MenuFolderCandidates();
+    for (const char* system : {"/usr", "/etc", "/var", "/opt", "/boot", "/srv", "/bin", "/sbin", "/lib", "/lib32",
+                               "/lib64", "/libx32"})
+        roots.emplace_back(system);
+    // Where the home folder lies below one of them (/var/home), that one is the user's.
+    const std::string home = platform::HomeFolder().empty() ? "" : platform::CanonicalItemPath(platform::HomeFolder());
+    for (const auto& p : roots) {
         const std::string canonical = platform::CanonicalItemPath(p);
+        if (!home.empty() && home.size() > canonical.size() && home.compare(0, canonical.size(), canonical) == 0 &&
+            home[canonical.size()] == '/')
+            continue;
+        out.push_back(p);
         if (canonical != p) out.push_back(canonical);
     }
     return out;

@@ -61,7 +61,7 @@ bool Handle(const std::vector<cleaning::FoundItem>& items, bool trash) {
     }
     const auto rule = platform::ProtectedPaths::ForThisSystem();
     platform::Trash bin;
-    const cleaning::RemovalContext ctx{rule, bin, cleaning::ReadOnlyShortcutRoots()};
+    const cleaning::RemovalContext ctx{rule, bin, cleaning::ReadOnlyRoots()};
     bool failed = false;
     for (const auto& item : items) {
         const std::string why = cleaning::RemoveFoundItem(item, ctx);
@@ -92,7 +92,7 @@ int RunEmpty(const Args& args) {
     if (o.cascade) {
         const auto rule = platform::ProtectedPaths::ForThisSystem();
         platform::Trash bin;
-        const cleaning::RemovalContext ctx{rule, bin, cleaning::ReadOnlyShortcutRoots()};
+        const cleaning::RemovalContext ctx{rule, bin, cleaning::ReadOnlyRoots()};
         cleaning::SearchOutcome outcome;
         const cleaning::CleanReport report = cleaning::DeleteEmptyFolders(o.path, ctx, NullProgress(), &outcome);
         for (const auto& r : report.removed) std::printf("trashed %s\n", EscapeForTerminal(r).c_str());
@@ -101,7 +101,7 @@ int RunEmpty(const Args& args) {
     }
     std::vector<cleaning::FoundItem> items;
     const auto outcome = cleaning::ListEmptyFolders(o.path, platform::ProtectedPaths::ForThisSystem(),
-                                                    cleaning::ReadOnlyShortcutRoots(), items);
+                                                    cleaning::ReadOnlyRoots(), items);
     return Finish(outcome, Handle(items, o.trash));
 }
 
@@ -111,7 +111,7 @@ int RunLinks(const Args& args) {
     if (!IsFolder(o.path)) return NotAFolder(o.path);
     std::vector<cleaning::FoundItem> items;
     const auto outcome = cleaning::ListShortcuts(o.path, cleaning::ShortcutScope::BrokenOnly,
-                                                 cleaning::ReadOnlyShortcutRoots(), items);
+                                                 cleaning::ReadOnlyRoots(), items);
     return Finish(outcome, Handle(items, o.trash));
 }
 

@@ -181,12 +181,21 @@ TEST(ShortcutLocations, SystemMenusAreReadOnlyAndUserFoldersAreNot) {
     auto menus = SystemMenuFolders();
     EXPECT_EQ(menus.front(), d / "sys/applications");
     EXPECT_EQ(std::count(menus.begin(), menus.end(), d / "none/applications"), 0);  // does not exist
-    auto roots = ReadOnlyShortcutRoots();
+    auto roots = ReadOnlyRoots();
     EXPECT_TRUE(IsInsideAny(d / "sys/applications/x.desktop", roots));
     EXPECT_TRUE(IsInsideAny(d / "none/applications", roots));
     EXPECT_FALSE(IsInsideAny(UserMenuFolder() + "/x.desktop", roots));
     EXPECT_FALSE(IsInsideAny(d / "sys/applications2", roots));
     ::unsetenv("XDG_DATA_DIRS");
+    // The system's folders are never changed, unless the home folder lies below one of them.
+    for (const char* system : {"/usr", "/etc", "/var", "/opt"})
+        EXPECT_TRUE(IsInsideAny(std::string(system) + "/x", roots)) << system;
+    const std::string oldHome = std::getenv("HOME");
+    ::setenv("HOME", "/var/home/someone", 1);
+    roots = ReadOnlyRoots();
+    EXPECT_FALSE(IsInsideAny("/var/home/someone/Desktop/empty", roots));
+    EXPECT_TRUE(IsInsideAny("/usr/share/x", roots));
+    ::setenv("HOME", oldHome.c_str(), 1);
 
     const std::string home = std::getenv("HOME");
     d.write("cfg/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n");
@@ -208,6 +217,7 @@ TEST(ListEmptyFolders, OnlyFoldersThatHoldNothingAndMayGo) {
     d.write("A/keep/.placeholder", "");
     d.mkdir("A/x/A");
     d.mkdir("A/Desktop");  // a user folder (protected)
+    d.mkdir("A/lost+found");
     Link("/nowhere", d / "A/linked");
     d.mkdir("A/only-a-link");
     Link("/nowhere", d / "A/only-a-link/l");
@@ -223,7 +233,7 @@ TEST(ListEmptyFolders, OnlyFoldersThatHoldNothingAndMayGo) {
         EXPECT_EQ(i.target, i.path);
         EXPECT_TRUE(i.checked);
     }
-    EXPECT_EQ(outcome.folders, 8u);  // A, B, C, keep, x, x/A, Desktop, only-a-link: no dot-folder
+    EXPECT_EQ(outcome.folders, 9u);  // A, B, C, keep, x, x/A, Desktop, lost+found, only-a-link
 }
 
 TEST(ListEmptyFolders, TheSetFindSeesOutsideDotFolders) {
