@@ -23,6 +23,7 @@
 #include "app/navigation.h"
 #include "gui/qt_prompts.h"
 #include "app/scan_controller.h"
+#include "app/shortcut_page_controller.h"
 #include "app/size_log_controller.h"
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
@@ -99,6 +100,8 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     updates_ = std::make_unique<UpdateController>(UpdateController::Parts{
         actions_.actCheckForUpdate, *prompts_, *status_, *states_, *escape_,
         QFile::decodeName(settings::ReplaceExtension(SettingsFile(), ".kbw").c_str())});
+    shortcuts_ = std::make_unique<ShortcutPageController>(ShortcutPageController::Parts{
+        widgets_, *navigation_, *status_, *states_, *escape_, *prompts_, opener});
 
     widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
     RegisterTreeCommands();
@@ -223,6 +226,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closePending_ = true;
         scan_->RequestStop();
         fileSearch_->RequestStop();
+        shortcuts_->RequestStop();
         event->ignore();
         return;
     }

@@ -27,6 +27,7 @@ class GaugeStatus;
 class HistoryController;
 class Navigation;
 class ScanController;
+class ShortcutPageController;
 class SizeLogController;
 class SortModeSwitch;
 class TipController;
@@ -85,6 +86,7 @@ public:
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     UpdateController& Updates() { return *updates_; }
+    ShortcutPageController& Shortcuts() { return *shortcuts_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<ShortcutPageController> shortcuts_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;
