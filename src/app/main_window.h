@@ -28,6 +28,7 @@ class HistoryController;
 class Navigation;
 class ScanController;
 class SizeLogController;
+class TempPageController;
 class SortModeSwitch;
 class TipController;
 class TreeFileController;
@@ -84,6 +85,7 @@ public:
     TreeFileController& TreeFiles() { return *treeFiles_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
+    TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
+    std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
     bool activated_ = false;
     bool closePending_ = false;
