@@ -31,7 +31,9 @@
 #include "app/update_controller.h"
 #include "app/view_switches.h"
 #include "app/welcome_window.h"
+#include "app/temp_page_controller.h"
 #include "app/window_settings.h"
+#include "cleaning/pages/temp_page.h"
 #include "core/size_tree.h"
 #include "export/export_command.h"
 #include "settings/settings_path.h"
@@ -94,6 +96,10 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     sizeLog_ = std::make_unique<SizeLogController>(
         actions_.actHardDiskSpace, *prompts_,
         (std::filesystem::path(SettingsFile()).parent_path() / settings::kSizeLogFileName).string(), this);
+    tempPage_ = std::make_unique<TempPageController>(TempPageController::Parts{
+        *tree_, widgets_, *navigation_, *status_, *states_, *escape_, *prompts_,
+        [this] { return treeFiles_->TreeReloaded(); }, opener, SettingsFile()});
+    settings_->SetTempFoldersSource([this] { return tempPage_->Page()->TempFolders(); });
     if (!hooks_.recordFreeSpaceBaseline)
         hooks_.recordFreeSpaceBaseline = [this] { sizeLog_->RecordBaseline(settings_->Values().spaceGainShow); };
     if (!hooks_.closeQuery) hooks_.closeQuery = [this] { sizeLog_->WindowClosing(); };
@@ -206,6 +212,7 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     };
     settings_->Load(welcome);
     views_->SettingsLoaded(settings_->Values());
+    tempPage_->SettingsLoaded(settings_->Values().tempFolders, settings_->Values().useExternalExplorer);
     navigation_->ShowStartFolder(settings_->StartFolder());
     // A tree reloaded from the command line stays current: it is shown, and saving or
     // searching it must work.
@@ -226,6 +233,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closePending_ = true;
         scan_->RequestStop();
         fileSearch_->RequestStop();
+        tempPage_->RequestStop();
         shortcuts_->RequestStop();
         event->ignore();
         return;
@@ -248,6 +256,7 @@ std::string MainWindow::SettingsFile() const {
 void MainWindow::SaveSettingsOnce() {
     if (settingsSaved_ || !settings_ || !settings_->Loaded()) return;
     settingsSaved_ = true;
+    tempPage_->SaveTypes();
     settings_->Save();
 }
 

@@ -29,6 +29,7 @@ class Navigation;
 class ScanController;
 class ShortcutPageController;
 class SizeLogController;
+class TempPageController;
 class SortModeSwitch;
 class TipController;
 class TreeFileController;
@@ -85,6 +86,7 @@ public:
     TreeFileController& TreeFiles() { return *treeFiles_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
+    TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
     ShortcutPageController& Shortcuts() { return *shortcuts_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
@@ -124,6 +126,7 @@ private:
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
+    std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ShortcutPageController> shortcuts_;
     bool activated_ = false;

@@ -131,8 +131,6 @@ ShortcutPage::ShortcutPage(ShortcutPageServices services, QWidget* parent) : QWi
     // Rows keep the search's order (a folder's shortcuts before those of its sub-folders) until
     // a header is clicked; then they sort by that column, a second click reversing.
     QHeaderView* header = view_->header();
-    // The model's size hints give widths only: the height comes from the header's own font.
-    header->setMinimumHeight(header->fontMetrics().height() + 8);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);

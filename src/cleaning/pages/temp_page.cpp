@@ -113,9 +113,8 @@ TempPage::TempPage(TempPageServices services, QWidget* parent) : QWidget(parent)
     resultView_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     resultView_->header()->setSectionsMovable(true);
     resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    resultView_->setColumnWidth(0, 150);
-    resultView_->setColumnWidth(1, 300);
-    resultView_->setColumnWidth(2, 100);
+    resultView_->header()->setStretchLastSection(false);
+    for (int c = 0; c < results_->columnCount(); ++c) resultView_->setColumnWidth(c, results_->Columns()[static_cast<size_t>(c)].width);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultsCol->addWidget(resultView_);
     auto* popup = new QMenu(this);
