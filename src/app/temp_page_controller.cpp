@@ -70,6 +70,9 @@ void TempPageController::SettingsLoaded(const std::vector<std::string>& tempFold
     page_->SetTempFolders(tempFolders);
 }
 
-void TempPageController::SaveTypes() { page_->SaveTempTypes(); }
+void TempPageController::SaveTypes() {
+    // An untouched list leaves its file as it is (or absent).
+    if (page_->TempTypesChanged()) page_->SaveTempTypes();
+}
 
 }  // namespace vantum::app

@@ -48,7 +48,7 @@ public:
     cleaning::TempPage* Page() const { return page_; }
     // After the settings were read: the types from their file, the folders from the settings.
     void SettingsLoaded(const std::vector<std::string>& tempFolders, bool useExternalExplorer);
-    // At exit: the types back to their file.
+    // At exit: the types back to their file when they were changed.
     void SaveTypes();
     // Ends a running search or clean at its next check (the window is closing).
     void RequestStop() { sink_.Stop(); }

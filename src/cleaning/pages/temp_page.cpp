@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
 
 #include "cleaning/listed_removal.h"
@@ -300,11 +301,24 @@ void TempPage::OpenSelectedInExplorer() {
     }
 }
 
-void TempPage::LoadTempTypes() { SetTempTypes(cleaning::LoadTempTypes(s_.typesPath)); }
+void TempPage::LoadTempTypes() {
+    storedTypes_ = cleaning::LoadTempTypes(s_.typesPath);
+    SetTempTypes(storedTypes_);
+}
+
+bool TempPage::TempTypesChanged() const {
+    const std::vector<TempType> now = TempTypes();
+    return !std::equal(now.begin(), now.end(), storedTypes_.begin(), storedTypes_.end(),
+                       [](const TempType& a, const TempType& b) { return a.pattern == b.pattern && a.description == b.description; });
+}
 
 bool TempPage::SaveTempTypes() {
     std::string error;
-    if (cleaning::SaveTempTypes(s_.typesPath, TempTypes(), &error)) return true;
+    const std::vector<TempType> types = TempTypes();
+    if (cleaning::SaveTempTypes(s_.typesPath, types, &error)) {
+        storedTypes_ = types;
+        return true;
+    }
     s_.prompts->Message(gui::FromBytes(error), Prompts::Kind::Error);
     return false;
 }
