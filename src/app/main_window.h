@@ -32,6 +32,7 @@ class SizeLogController;
 class TempPageController;
 class SortModeSwitch;
 class TipController;
+class TracesController;
 class TreeFileController;
 class TreePresenter;
 class UpdateController;
@@ -90,6 +91,7 @@ public:
     TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
     ShortcutPageController& Shortcuts() { return *shortcuts_; }
+    TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ShortcutPageController> shortcuts_;
+    std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;
