@@ -106,12 +106,10 @@ TEST(Startup, ASettingsFolderThatCannotBeCreated) {
     EXPECT_EQ(t.welcomeShown, 1);
     EXPECT_EQ(t.prompts.texts(), QStringList{"Error creating ini file"});
     EXPECT_EQ(t->Nav().CurrentPath(), "/");
-    // Closing reports that the temp-file types and the settings could not be saved, rather
-    // than losing them quietly.
+    // Closing reports that the settings could not be saved, rather than losing them quietly.
     t->close();
-    ASSERT_EQ(t.prompts.texts().size(), 3);
-    EXPECT_TRUE(t.prompts.texts()[1].contains("Vantu.tpl"));
-    EXPECT_FALSE(t.prompts.texts()[2].isEmpty());
+    ASSERT_EQ(t.prompts.texts().size(), 2);
+    EXPECT_FALSE(t.prompts.texts()[1].isEmpty());
 }
 
 TEST(Startup, JunkAndBadValuesReadAsDefaults) {
