@@ -31,6 +31,7 @@ class SizeLogController;
 class TempPageController;
 class SortModeSwitch;
 class TipController;
+class TracesController;
 class TreeFileController;
 class TreePresenter;
 class UpdateController;
@@ -88,6 +89,7 @@ public:
     SizeLogController& SizeLog() { return *sizeLog_; }
     TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
+    TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -128,6 +130,7 @@ private:
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;
