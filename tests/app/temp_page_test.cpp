@@ -15,15 +15,15 @@
 #include "cleaning/pages/checked_results_model.h"
 #include "cleaning/pages/temp_page.h"
 #include "cleaning/temp_search.h"
+#include "support/qt_text.h"
 #include "window_harness.h"
 
 namespace vantum {
 namespace {
 
+using test::Q;
 using test::TempDir;
 using test::TestWindow;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 struct Fixture {
     TempDir dir;
