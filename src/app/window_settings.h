@@ -57,6 +57,8 @@ public:
     bool Save();
     // The window's state as Save would write it.
     settings::MainWindowSettings Collect() const;
+    // Where Collect takes the folders with temporary files from (else they stay as read).
+    void SetTempFoldersSource(std::function<std::vector<std::string>()> source) { tempFolders_ = std::move(source); }
 
 private:
     std::string path_;
@@ -65,6 +67,7 @@ private:
     settings::MainWindowSettings values_;
     bool loaded_ = false;
     bool keepFile_ = false;  // the file could not be read at start: never replaced
+    std::function<std::vector<std::string>()> tempFolders_;
 };
 
 }  // namespace vantum::app
