@@ -20,6 +20,7 @@ class TSizeTree;
 
 namespace vantum::app {
 
+class ArchiveController;
 class CommandStates;
 class EscapeWatcher;
 class ExplorerController;
@@ -28,7 +29,9 @@ class GaugeStatus;
 class HistoryController;
 class Navigation;
 class ScanController;
+class ShortcutPageController;
 class SizeLogController;
+class TempPageController;
 class SortModeSwitch;
 class TipController;
 class TracesController;
@@ -87,8 +90,12 @@ public:
     TreeFileController& TreeFiles() { return *treeFiles_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
+    TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
     ExplorerController& Explorer() { return *explorer_; }
+    // Zip, unzip, copy with overwrite-older and "Move to archive".
+    ArchiveController& Archives() { return *archives_; }
+    ShortcutPageController& Shortcuts() { return *shortcuts_; }
     TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
@@ -128,8 +135,11 @@ private:
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
+    std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ExplorerController> explorer_;
+    std::unique_ptr<ArchiveController> archives_;
+    std::unique_ptr<ShortcutPageController> shortcuts_;
     std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
