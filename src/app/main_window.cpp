@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFileInfo>
 #include <filesystem>
 #include <QUrl>
 #include <QStackedWidget>
@@ -19,6 +20,7 @@
 #include "app/color_scheme.h"
 #include "app/command_states.h"
 #include "app/escape_watcher.h"
+#include "app/explorer_controller.h"
 #include "app/file_search_controller.h"
 #include "app/gauge_status.h"
 #include "app/history_controller.h"
@@ -126,6 +128,14 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
                                 std::filesystem::path(SettingsFile()).parent_path().string(), opener_, this},
         TracesController::Desktop{});
 
+    explorer_ = std::make_unique<ExplorerController>(ExplorerController::Parts{
+        widgets_, *prompts_, *status_, *states_, *escape_, *navigation_,
+        [this]() -> const settings::MainWindowSettings& { return settings_->Values(); }, opener_});
+    if (!hooks_.decryptFile)
+        hooks_.decryptFile = [this](const QString& target, const QString& source, const QString& password) {
+            explorer_->DecryptFromCommandLine(target, source, password);
+        };
+
     widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
     RegisterTreeCommands();
     ConnectCommands();
@@ -212,8 +222,12 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     const QString first = arguments.isEmpty() ? QString() : arguments.front();
     if (first.toLower().contains(QLatin1String(".vtr")) && hooks_.reloadTreeFile) hooks_.reloadTreeFile(first);
     if (first.toLower().contains(QLatin1String(".lec")) && hooks_.decryptFile) {
-        std::optional<QString> password =
-            prompts_->Input(QStringLiteral("Decrypt files"), QStringLiteral("Enter password"), QString());
+        std::optional<QString> password;
+        if (QFileInfo(first).isFile())
+            password = prompts_->Password(QStringLiteral("Decrypt files"), QStringLiteral("Enter password"));
+        else
+            prompts_->Message(QStringLiteral("Cannot decrypt \"%1\": there is no such file.").arg(first),
+                              Prompts::Kind::Error);
         if (password) {
             const QString target = first.left(first.size() - 4);
             prompts_->Message(target + QLatin1Char(' ') + first, Prompts::Kind::Information);

@@ -23,6 +23,7 @@ namespace vantum::app {
 class ArchiveController;
 class CommandStates;
 class EscapeWatcher;
+class ExplorerController;
 class FileSearchController;
 class GaugeStatus;
 class HistoryController;
@@ -91,6 +92,7 @@ public:
     SizeLogController& SizeLog() { return *sizeLog_; }
     TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
+    ExplorerController& Explorer() { return *explorer_; }
     // Zip, unzip, copy with overwrite-older and "Move to archive".
     ArchiveController& Archives() { return *archives_; }
     ShortcutPageController& Shortcuts() { return *shortcuts_; }
@@ -135,6 +137,7 @@ private:
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<ExplorerController> explorer_;
     std::unique_ptr<ArchiveController> archives_;
     std::unique_ptr<ShortcutPageController> shortcuts_;
     std::unique_ptr<TracesController> traces_;

@@ -36,9 +36,18 @@ public:
     }
     // A one-line input; nullopt when cancelled.
     virtual std::optional<QString> Input(const QString& caption, const QString& prompt, const QString& value) = 0;
+    // A one-line input whose text is not shown (passphrases); nullopt when cancelled.
+    virtual std::optional<QString> Password(const QString& caption, const QString& prompt) {
+        return Input(caption, prompt, QString());
+    }
     // Open and save dialogs. filter uses the "Text (*.txt)|*.txt|CSV (*.csv)|*.csv" form.
     virtual std::optional<FileChoice> OpenFile(const QString& title, const QString& filter,
                                                const QString& defaultExt, const QString& dir) = 0;
+    // An open dialog where several files may be picked; empty when cancelled.
+    virtual QStringList OpenFiles(const QString& title, const QString& filter, const QString& dir) {
+        std::optional<FileChoice> one = OpenFile(title, filter, QString(), dir);
+        return one ? QStringList{one->path} : QStringList{};
+    }
     virtual std::optional<FileChoice> SaveFile(const QString& title, const QString& filter,
                                                const QString& defaultExt, const QString& dir,
                                                const QString& fileName, bool confirmOverwrite) = 0;

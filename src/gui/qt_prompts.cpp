@@ -100,6 +100,22 @@ std::optional<QString> QtPrompts::Input(const QString& caption, const QString& p
     return text;
 }
 
+std::optional<QString> QtPrompts::Password(const QString& caption, const QString& prompt) {
+    bool ok = false;
+    QString text = QInputDialog::getText(parent_, caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+QStringList QtPrompts::OpenFiles(const QString& title, const QString& filter, const QString& dir) {
+    QFileDialog d(parent_, title, dir);
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    d.setNameFilters(NameFilters(filter));
+    if (d.exec() != QDialog::Accepted) return {};
+    return d.selectedFiles();
+}
+
 std::optional<Prompts::FileChoice> QtPrompts::OpenFile(const QString& title, const QString& filter,
                                                        const QString& defaultExt, const QString& dir) {
     QFileDialog d(parent_, title, dir);

@@ -15,6 +15,8 @@ public:
     Answer Ask(const QString& text, Buttons buttons, Kind kind) override;
     int Choose(const QString& text, const QStringList& buttons, Kind kind) override;
     std::optional<QString> Input(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> Password(const QString& caption, const QString& prompt) override;
+    QStringList OpenFiles(const QString& title, const QString& filter, const QString& dir) override;
     std::optional<FileChoice> OpenFile(const QString& title, const QString& filter, const QString& defaultExt,
                                        const QString& dir) override;
     std::optional<FileChoice> SaveFile(const QString& title, const QString& filter, const QString& defaultExt,

@@ -85,15 +85,23 @@ TEST(Startup, CommandLineHooksAndFreeSpaceBaseline) {
     {
         TestWindow t(d / "b.ini", hooks);
         t.prompts.inputs.push_back(QString("secret"));
-        t->Activate({"/data/file.txt.lec"});
+        const QString lec = QString::fromStdString(d.write("file.txt.lec", "x"));
+        t->Activate({lec});
         EXPECT_EQ(t.prompts.texts("input"), QStringList{"Decrypt files|Enter password"});
-        EXPECT_EQ(decrypted, (std::vector<QString>{"/data/file.txt", "/data/file.txt.lec", "secret"}));
+        EXPECT_EQ(decrypted, (std::vector<QString>{lec.chopped(4), lec, "secret"}));
     }
     {
         decrypted.clear();
         TestWindow t(d / "c.ini", hooks);  // password box cancelled
-        t->Activate({"/data/file.txt.lec"});
+        t->Activate({QString::fromStdString(d / "file.txt.lec")});
         EXPECT_TRUE(decrypted.empty());
+    }
+    {
+        TestWindow t(d / "e.ini", hooks);  // no such file: no password is asked for
+        t->Activate({"/no/such/file.txt.lec"});
+        EXPECT_TRUE(t.prompts.texts("input").isEmpty());
+        EXPECT_TRUE(decrypted.empty());
+        EXPECT_TRUE(t.prompts.texts().join("\n").contains("/no/such/file.txt.lec"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/explorer_controller.h"
 #include "app/gauge_status.h"
 #include "app/history_controller.h"
 #include "app/main_window.h"
 #include "app/size_views.h"
 #include "app/navigation.h"
+#include "explorer/explorer_pane.h"
 #include "gui/prompts.h"
 
 namespace {
@@ -120,6 +123,19 @@ int main(int argc, char** argv) {
     for (int i = 0; i < vantum::app::kRightPageCount; ++i) {
         w.Widgets().pageButtons[static_cast<size_t>(i)]->click();
         ok = Save(w, out + QStringLiteral("/page-%1-%2.png").arg(i).arg(QLatin1String(names[i]))) && ok;
+    }
+    // The explorer pane on a folder of the fixture, one item selected.
+    {
+        vantum::explorer::ExplorerPane& pane = w.Explorer().Pane();
+        const QString media = root + QStringLiteral("/Media");
+        w.Nav().GoToPath(media, true);
+        w.Widgets().pageButtons[vantum::app::kExplorerPage]->click();
+        QElapsedTimer loading;
+        loading.start();
+        auto* model = pane.List().Model();
+        while (model->rowCount(model->index(media)) < 2 && loading.elapsed() < 5000) QApplication::processEvents();
+        pane.List().SelectPaths({media + QStringLiteral("/Photos")});
+        ok = Save(w, out + QStringLiteral("/explorer-pane.png")) && ok;
     }
     // The charts in 2D and in 3D, each with labels and legend, beside the size tree list.
     w.Widgets().pageButtons[0]->click();

@@ -1,0 +1,64 @@
+// Opening a folder of many entries in the explorer list: how long until every row is there,
+// and the longest time the event loop was held up meanwhile, against `ls -l` of the same
+// folder in the same run. bench_explorer [ENTRIES] (default 100000).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "explorer/explorer_list.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int entries = argc > 1 ? std::atoi(argv[1]) : 100000;
+    QTemporaryDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path());
+    for (int i = 0; i < entries; ++i) {
+        const QByteArray name = folder + "/entry-" + QByteArray::number(i) + ".dat";
+        const int fd = ::open(name.constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) return 1;
+        ::close(fd);
+    }
+
+    QElapsedTimer peer;
+    peer.start();
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-l"), dir.path()});
+    ls.waitForFinished(-1);
+    const qint64 lsMs = peer.elapsed();
+
+    vantum::explorer::ExplorerList list;
+    list.resize(900, 600);
+    list.show();
+    QApplication::processEvents();
+    QElapsedTimer sinceTick, total;
+    qint64 longestStall = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, sinceTick.elapsed());
+        sinceTick.restart();
+    });
+    sinceTick.start();
+    tick.start();
+    total.start();
+    list.SetFolder(dir.path());
+    auto* model = list.Model();
+    const QModelIndex root = model->index(dir.path());
+    while (model->rowCount(root) < entries && total.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    const qint64 loadMs = total.elapsed();
+    // Sorting and painting follow the last rows.
+    while (total.elapsed() < loadMs + 2000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("%d entries: list %lld ms, ls -l %lld ms, ratio %.2f; longest event-loop stall %lld ms\n", entries,
+                static_cast<long long>(loadMs), static_cast<long long>(lsMs),
+                lsMs > 0 ? double(loadMs) / double(lsMs) : 0.0, static_cast<long long>(longestStall));
+    return model->rowCount(root) == entries ? 0 : 1;
+}
