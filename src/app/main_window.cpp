@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/archive_controller.h"
 #include "app/about_box.h"
 #include "app/color_scheme.h"
 #include "app/command_states.h"
@@ -22,6 +23,7 @@
 #include "app/gauge_status.h"
 #include "app/history_controller.h"
 #include "app/navigation.h"
+#include "gui/path_text.h"
 #include "gui/qt_prompts.h"
 #include "app/scan_controller.h"
 #include "app/size_log_controller.h"
@@ -110,6 +112,10 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     updates_ = std::make_unique<UpdateController>(UpdateController::Parts{
         actions_.actCheckForUpdate, *prompts_, *status_, *states_, *escape_,
         QFile::decodeName(settings::ReplaceExtension(SettingsFile(), ".kbw").c_str())});
+    archives_ = std::make_unique<ArchiveController>(ArchiveController::Parts{
+        *tree_, *prompts_, *status_, *states_, *scan_, *escape_, *settings_,
+        settings::ReplaceExtension(SettingsFile(), ".log"),
+        [this] { return gui::ToBytes(navigation_->CurrentPath()); }, this});
     auto* tracesPage = new cleaning::TracesPage;
     widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
     traces_ = std::make_unique<TracesController>(

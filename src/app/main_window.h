@@ -20,6 +20,7 @@ class TSizeTree;
 
 namespace vantum::app {
 
+class ArchiveController;
 class CommandStates;
 class EscapeWatcher;
 class FileSearchController;
@@ -89,6 +90,8 @@ public:
     SizeLogController& SizeLog() { return *sizeLog_; }
     TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
+    // Zip, unzip, copy with overwrite-older and "Move to archive".
+    ArchiveController& Archives() { return *archives_; }
     TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<ArchiveController> archives_;
     std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;

@@ -46,6 +46,10 @@ public:
     QString StartFolder() const;
     // What was read, updated by Save with the window's state.
     const settings::MainWindowSettings& Values() const { return values_; }
+    // What the commands change while the program runs: the compression level (kept in memory)
+    // and the copy start folder (written back by Save).
+    int& CompressionLevel() { return values_.compressionRatio; }
+    std::string& CopyStartFolder() { return values_.copyDir; }
 
     // Writes the window's state; shows the error and returns false when the file cannot be
     // written. Does nothing before Load, nor when the file could not be read at Load (so
