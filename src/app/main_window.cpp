@@ -16,6 +16,7 @@
 #include "app/about_box.h"
 #include "app/color_scheme.h"
 #include "app/command_states.h"
+#include "app/comparison_controller.h"
 #include "app/escape_watcher.h"
 #include "app/file_search_controller.h"
 #include "app/gauge_status.h"
@@ -80,9 +81,14 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     const HelpController::UrlOpener& opener = opener_;
     help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
-        *tree_, widgets_, *navigation_, *status_, *states_, views_, *escape_, *prompts_});
+        *tree_, widgets_, *navigation_, *status_, *states_, views_, *escape_, *prompts_,
+        [this] { return scan_->ApparentSizes; }});
     ReplaceAction(actions_, actions_.actSave, treeFiles_->actSave);
     ReplaceAction(actions_, actions_.actOpen, treeFiles_->actOpen);
+    comparison_ = std::make_unique<ComparisonController>(ComparisonController::Parts{
+        *tree_, *navigation_, *status_, *states_, views_, *escape_, *prompts_, actions_.actCompare,
+        actions_.actStopCompare, actions_.actShowGrowth, actions_.actRankByGrowth,
+        [this] { return scan_->ApparentSizes; }});
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
         *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
@@ -168,6 +174,9 @@ void MainWindow::ConnectCommands() {
                                      this});
     });
     connect(scan_.get(), &ScanController::ScanStarted, treeFiles_.get(), [this] { treeFiles_->SetReloaded(false); });
+    // Every new tree is compared again with the older one, or ends the comparison.
+    connect(scan_.get(), &ScanController::Finished, comparison_.get(), &ComparisonController::TreeShown);
+    connect(treeFiles_.get(), &TreeFileController::Finished, comparison_.get(), &ComparisonController::TreeShown);
     // A close asked for during a long command waits for the command to end.
     connect(states_.get(), &CommandStates::BusyChanged, this, [this](bool busy) {
         if (!busy && closePending_) QTimer::singleShot(0, this, &QWidget::close);
@@ -185,7 +194,9 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     activated_ = true;
     help_->FindHelpFile();
     const QString first = arguments.isEmpty() ? QString() : arguments.front();
-    if (first.toLower().contains(QLatin1String(".vtr")) && hooks_.reloadTreeFile) hooks_.reloadTreeFile(first);
+    if ((first.toLower().contains(QLatin1String(".vtr")) || first.toLower().endsWith(QLatin1String(".json"))) &&
+        hooks_.reloadTreeFile)
+        hooks_.reloadTreeFile(first);
     if (first.toLower().contains(QLatin1String(".lec")) && hooks_.decryptFile) {
         std::optional<QString> password =
             prompts_->Input(QStringLiteral("Decrypt files"), QStringLiteral("Enter password"), QString());

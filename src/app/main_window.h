@@ -21,6 +21,7 @@ class TSizeTree;
 namespace vantum::app {
 
 class CommandStates;
+class ComparisonController;
 class EscapeWatcher;
 class FileSearchController;
 class GaugeStatus;
@@ -82,6 +83,7 @@ public:
     EscapeWatcher& Escape() { return *escape_; }
     HelpController& Help() { return *help_; }
     TreeFileController& TreeFiles() { return *treeFiles_; }
+    ComparisonController& Comparison() { return *comparison_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     UpdateController& Updates() { return *updates_; }
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<ScanController> scan_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<TreeFileController> treeFiles_;
+    std::unique_ptr<ComparisonController> comparison_;
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "app/scan_progress.h"
 
@@ -17,6 +18,9 @@ class TSizeTree;
 }  // namespace vantum
 
 namespace vantum::app {
+
+// The open dialog's filter: Vantum's size trees and the exports of ncdu and gdu.
+inline constexpr const char* kOpenTreeFilter = "Vantu file (*.vtr)|*.vtr|ncdu or gdu export (*.json)|*.json";
 
 class AnalyserViewsSlot;
 class CommandStates;
@@ -37,6 +41,7 @@ public:
         AnalyserViewsSlot& views;
         EscapeWatcher& escape;
         Prompts& prompts;
+        std::function<bool()> apparentSizes;  // the window's size setting, for ncdu/gdu exports
     };
     explicit TreeFileController(const Parts& parts, QObject* parent = nullptr);
 
@@ -54,6 +59,10 @@ public:
     bool TreeReloaded() const { return reloaded_; }
     // Shows or hides the marks; a new scan hides them.
     void SetReloaded(bool on);
+
+signals:
+    // An open has ended (also by error: then no tree is shown).
+    void Finished();
 
 private:
     void EmptyViewsAndTree();

@@ -88,6 +88,11 @@ const FolderChange* TreeDiff::Find(const TSizeFolder* newer) const {
     return it == byNewer_.end() ? nullptr : &changes[it->second];
 }
 
+const FolderChange* TreeDiff::FindOlder(const TSizeFolder* older) const {
+    auto it = byOlder_.find(older);
+    return it == byOlder_.end() ? nullptr : &changes[it->second];
+}
+
 std::vector<const FolderChange*> TreeDiff::GoneUnder(const TSizeFolder* newerParent) const {
     std::vector<const FolderChange*> out;
     const FolderChange* parent = Find(newerParent);

@@ -36,6 +36,8 @@ public:
 
     // The change of a folder of the newer tree (null for a folder that is not in it).
     const FolderChange* Find(const TSizeFolder* newer) const;
+    // The change of a folder of the older tree (matched or gone; null for one not in it).
+    const FolderChange* FindOlder(const TSizeFolder* older) const;
     // The gone folders whose parent in the older tree matches newerParent: what a view shows
     // as "gone" rows under that folder.
     std::vector<const FolderChange*> GoneUnder(const TSizeFolder* newerParent) const;
