@@ -55,7 +55,7 @@ AppActions CreateActions(QObject* o) {
                          QKeySequence(Qt::CTRL | Qt::Key_O)));
     a.actCompare = add(Make(o, "actCompare", "&Compare with size tree...",
                             "Show what grew and shrank since an older size tree (.vtr) or ncdu/gdu export"));
-    a.actStopCompare = add(Make(o, "actStopCompare", "Stop &comparing", "Show sizes only again"));
+    a.actStopCompare = add(Make(o, "actStopCompare", "S&top comparing", "Show sizes only again"));
     a.actPrint = add(Make(o, "actPrint", "&Print visible chart",
                           "Plain print of the active and visible sheet. For more print options go to Export/Print",
                           QKeySequence(Qt::CTRL | Qt::Key_P)));
@@ -85,7 +85,7 @@ AppActions CreateActions(QObject* o) {
     a.actSortSize = add(Make(o, "actSortSize", "Sort \"S&ize\"", "Sort listview and barchart", none, true));
     a.actShowGrowth = add(Make(o, "actShowGrowth", "Show &growth",
                                "The bar chart shows each folder's change since the compared size tree", none, true));
-    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Rank by gro&wth",
+    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
                                  "The size ranking ranks folders by the growth of their files", none, true));
     // Functions
     a.actSaveAsPicture = add(Make(o, "actSaveAsPicture", "&Save as picture", "Save Picture to File"));

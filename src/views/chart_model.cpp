@@ -37,7 +37,9 @@ double ChartModel::total() const {
 
 QString ChartModel::ValueText(int index, const QLocale& locale) const {
     if (index < 0 || index >= count()) return {};
-    return FormatChartValue(entries[static_cast<size_t>(index)].value, unitText, locale);
+    const Fixed4 v = entries[static_cast<size_t>(index)].value;
+    const QString text = FormatChartValue(v, unitText, locale);
+    return growth && v.units > 0 ? QLatin1Char('+') + text : text;
 }
 
 QString ChartModel::MarkText(int index, const QLocale& locale) const {
@@ -149,6 +151,7 @@ ChartModel BuildChartModel(const TSizeFolder& folder, const ChartBuildOptions& o
 
 ChartModel BuildGrowthChartModel(const TSizeFolder& folder, const TreeDiff& diff) {
     ChartModel model;
+    model.growth = true;
     model.title = kGrowthTitle + QFile::decodeName(QByteArray::fromStdString(folder.Path()));
     const bool isAllDrives = folder.Path() == kAllDrives;
     struct Item {

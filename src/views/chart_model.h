@@ -36,6 +36,7 @@ struct ChartModel {
     QString title;
     QString unitText = QStringLiteral("MB");  // "MB" or "GB"
     int divisor = 1;                          // 1 or 1024
+    bool growth = false;                      // values are changes: signed, growth with a "+"
     std::vector<ChartEntry> entries;
     // The free-space label text for the folder's file system; none in all-drives mode.
     std::optional<QString> freeSpaceText;

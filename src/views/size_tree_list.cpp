@@ -151,7 +151,13 @@ void SizeTreeList::SetComparison(std::shared_ptr<const Comparison> comparison) {
     changeScale_ = comparison ? comparison->maxChange : 0;
     const bool shown = comparison != nullptr;
     model_->SetComparison(std::move(comparison));
-    if (shown) vst_->header()->resizeSection(SizeTreeModel::ColChange, kChangeColumnWidth);
+    if (shown) {
+        // Right after the names: the change is what the user looks for, also in a narrow panel.
+        QHeaderView* header = vst_->header();
+        header->resizeSection(SizeTreeModel::ColChange, kChangeColumnWidth);
+        if (header->visualIndex(SizeTreeModel::ColChange) != 1)
+            header->moveSection(header->visualIndex(SizeTreeModel::ColChange), 1);
+    }
     // The reset collapsed every row: the first one opens again, as after a fill.
     if (model_->rowCount() > 0) vst_->expand(model_->index(0, 0));
 }
@@ -223,6 +229,10 @@ void SizeTreeList::UpdateEnabled() {
     MnuDeleteFolder->setEnabled(has);
 }
 
+int SizeTreeList::ChangeWidth() const {
+    return model_->columnCount() > SizeTreeModel::ColChange ? vst_->header()->sectionSize(SizeTreeModel::ColChange) : 0;
+}
+
 void SizeTreeList::SetFullSizeTree(bool on, int clientWidth) {
     emit sizeTreePageRequested();
     if (on) {
@@ -231,7 +241,7 @@ void SizeTreeList::SetFullSizeTree(bool on, int clientWidth) {
         vst_->setColumnWidth(SizeTreeModel::ColBar,
                              FullSizeTreeBarWidth(clientWidth, h->sectionSize(SizeTreeModel::ColName),
                                                   h->sectionSize(SizeTreeModel::ColFiles),
-                                                  h->sectionSize(SizeTreeModel::ColCumulated)));
+                                                  h->sectionSize(SizeTreeModel::ColCumulated) + ChangeWidth()));
     } else {
         emit panelLayoutRequested(kRestoredPanelWidth, false);
     }

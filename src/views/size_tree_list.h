@@ -118,6 +118,8 @@ private:
     void SetSortModeFromAction(int mode);
     void UpdateSortChecks();
     void UpdateEnabled();
+    // Width of the change column while a comparison shows it, else 0.
+    int ChangeWidth() const;
 
     Prompts& prompts_;
     FolderShell shell_;

@@ -132,6 +132,9 @@ TEST_F(ComparisonViewsTest, GrowthChartHasSignedValuesGoneEntriesAndTheFilesChan
     EXPECT_DOUBLE_EQ(m.entries[1].value.ToDouble(), 0);
     EXPECT_DOUBLE_EQ(m.entries[2].value.ToDouble(), 7);
     EXPECT_EQ(m.entries[2].colour, kGrowthColour);
+    const QLocale plain(QLocale::C);
+    EXPECT_EQ(m.MarkText(2, plain), "fresh (new) +7 MB");
+    EXPECT_EQ(m.MarkText(0, plain), "a -1 MB");
     EXPECT_EQ(m.entries[3].kind, ChartEntryKind::GoneFolder);
     EXPECT_EQ(m.entries[3].path, "/d/cache");
     EXPECT_DOUBLE_EQ(m.entries[3].value.ToDouble(), -31);
