@@ -99,9 +99,10 @@ bool ComparisonController::CompareWith(const QString& fileName) {
     return true;
 }
 
+void ComparisonController::TreeDropped() { comparison_.reset(); }
+
 void ComparisonController::TreeShown() {
     if (!Comparing()) return;
-    // Whatever was compared before belongs to a tree that is gone now.
     comparison_.reset();
     const TSizeFolder* top = p_.tree.Top();
     if (!top || WithoutTrailingSlash(top->Path()) != comparedTop_) {

@@ -4,9 +4,10 @@
 // and the views show each folder's change.
 //
 // The controller owns the older tree. Whenever a new tree is shown (scan, refresh, delete,
-// open) the comparison is made again against the new tree, as long as its top folder is the
-// one compared before; otherwise the comparison ends. The views drop the comparison themselves
-// when they are cleared, so nothing ever points into a tree that was dropped.
+// open: the tree presenter tells) the comparison is made again against the new tree, as long
+// as its top folder is the one compared before; otherwise the comparison ends. The views drop
+// the comparison when they are cleared and the controller when the tree is dropped, so nothing
+// ever points into a tree that was dropped.
 
 #include <QObject>
 #include <QString>
@@ -70,6 +71,8 @@ public:
     // read or the user declined to compare trees of different folders.
     bool CompareWith(const QString& fileName);
     void StopComparing();
+    // The tree shown (or a branch of it) is about to be dropped: what was matched goes.
+    void TreeDropped();
     // A new tree is shown: compare again, or end the comparison when it is of another folder.
     void TreeShown();
 

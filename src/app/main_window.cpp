@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -27,11 +28,14 @@
 #include "app/size_log_controller.h"
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
+#include "app/traces_controller.h"
 #include "app/tree_file_controller.h"
+#include "app/tree_presenter.h"
 #include "app/update_controller.h"
 #include "app/view_switches.h"
 #include "app/welcome_window.h"
 #include "app/window_settings.h"
+#include "cleaning/traces_ui/traces_page.h"
 #include "core/size_tree.h"
 #include "export/export_command.h"
 #include "settings/settings_path.h"
@@ -73,22 +77,25 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
                                              [this] { return navigation_->CurrentFolder(); });
     switches_ = std::make_unique<ViewSwitches>(widgets_, actions_, *navigation_, *status_, views_, *tips_,
                                                [this] { ApplyColors(); });
-    scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_, *navigation_, *status_,
-                                                                   *states_, *history_, *sort_, views_,
+    presenter_ = std::make_unique<TreePresenter>(
+        TreePresenter::Parts{*tree_, widgets_, *navigation_, *status_, *sort_, views_});
+    scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_.historyCombo, *navigation_,
+                                                                   *status_, *states_, *history_, *presenter_,
                                                                    *escape_, *prompts_});
     opener_ = options_.openUrl;
     if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     const HelpController::UrlOpener& opener = opener_;
     help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
-        *tree_, widgets_, *navigation_, *status_, *states_, views_, *escape_, *prompts_,
-        [this] { return scan_->ApparentSizes; }});
-    ReplaceAction(actions_, actions_.actSave, treeFiles_->actSave);
-    ReplaceAction(actions_, actions_.actOpen, treeFiles_->actOpen);
+        actions_.actSave, actions_.actOpen, *tree_, *navigation_, *status_, *states_, *presenter_, *escape_,
+        *prompts_, [this] { return scan_->ApparentSizes; }});
     comparison_ = std::make_unique<ComparisonController>(ComparisonController::Parts{
         *tree_, *navigation_, *status_, *states_, views_, *escape_, *prompts_, actions_.actCompare,
         actions_.actStopCompare, actions_.actShowGrowth, actions_.actRankByGrowth,
         [this] { return scan_->ApparentSizes; }});
+    // Every new tree is compared again with the older one, or ends the comparison.
+    presenter_->treeDropped = [this] { comparison_->TreeDropped(); };
+    presenter_->treeShown = [this] { comparison_->TreeShown(); };
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
         *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
@@ -105,6 +112,12 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     updates_ = std::make_unique<UpdateController>(UpdateController::Parts{
         actions_.actCheckForUpdate, *prompts_, *status_, *states_, *escape_,
         QFile::decodeName(settings::ReplaceExtension(SettingsFile(), ".kbw").c_str())});
+    auto* tracesPage = new cleaning::TracesPage;
+    widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
+    traces_ = std::make_unique<TracesController>(
+        TracesController::Parts{*tracesPage, widgets_.cleanAllButton, *prompts_, SettingsFile(),
+                                std::filesystem::path(SettingsFile()).parent_path().string(), opener_, this},
+        TracesController::Desktop{});
 
     widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
     RegisterTreeCommands();
@@ -173,10 +186,6 @@ void MainWindow::ConnectCommands() {
                                      [this](const std::string& f) { opener_(QUrl::fromLocalFile(QFile::decodeName(f.c_str()))); },
                                      this});
     });
-    connect(scan_.get(), &ScanController::ScanStarted, treeFiles_.get(), [this] { treeFiles_->SetReloaded(false); });
-    // Every new tree is compared again with the older one, or ends the comparison.
-    connect(scan_.get(), &ScanController::Finished, comparison_.get(), &ComparisonController::TreeShown);
-    connect(treeFiles_.get(), &TreeFileController::Finished, comparison_.get(), &ComparisonController::TreeShown);
     // A close asked for during a long command waits for the command to end.
     connect(states_.get(), &CommandStates::BusyChanged, this, [this](bool busy) {
         if (!busy && closePending_) QTimer::singleShot(0, this, &QWidget::close);

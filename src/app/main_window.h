@@ -31,7 +31,9 @@ class ScanController;
 class SizeLogController;
 class SortModeSwitch;
 class TipController;
+class TracesController;
 class TreeFileController;
+class TreePresenter;
 class UpdateController;
 class ViewSwitches;
 class WindowSettings;
@@ -87,6 +89,7 @@ public:
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     UpdateController& Updates() { return *updates_; }
+    TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -118,6 +121,7 @@ private:
     std::unique_ptr<HistoryController> history_;
     std::unique_ptr<SortModeSwitch> sort_;
     std::unique_ptr<ViewSwitches> switches_;
+    std::unique_ptr<TreePresenter> presenter_;
     std::unique_ptr<ScanController> scan_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<TreeFileController> treeFiles_;
@@ -126,6 +130,7 @@ private:
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;

@@ -22,31 +22,28 @@ namespace vantum::app {
 // The open dialog's filter: Vantum's size trees and the exports of ncdu and gdu.
 inline constexpr const char* kOpenTreeFilter = "Vantu file (*.vtr)|*.vtr|ncdu or gdu export (*.json)|*.json";
 
-class AnalyserViewsSlot;
 class CommandStates;
 class EscapeWatcher;
 class GaugeStatus;
 class Navigation;
-struct WindowWidgets;
+class TreePresenter;
 
 class TreeFileController : public QObject {
     Q_OBJECT
 public:
     struct Parts {
+        QAction* actSave;  // enabled while there is a current folder
+        QAction* actOpen;  // always enabled
         TSizeTree& tree;
-        WindowWidgets& widgets;
         Navigation& navigation;
         GaugeStatus& status;
         CommandStates& states;
-        AnalyserViewsSlot& views;
+        TreePresenter& presenter;
         EscapeWatcher& escape;
         Prompts& prompts;
         std::function<bool()> apparentSizes;  // the window's size setting, for ncdu/gdu exports
     };
     explicit TreeFileController(const Parts& parts, QObject* parent = nullptr);
-
-    QAction* actSave;  // enabled while there is a current folder
-    QAction* actOpen;  // always enabled
 
     void actSaveExecute();
     void actOpenExecute();
@@ -56,20 +53,11 @@ public:
     bool ReloadTreeFile(const QString& fileName);
 
     // Whether the tree shown was read from a file (the marks on both charts).
-    bool TreeReloaded() const { return reloaded_; }
-    // Shows or hides the marks; a new scan hides them.
-    void SetReloaded(bool on);
-
-signals:
-    // An open has ended (also by error: then no tree is shown).
-    void Finished();
+    bool TreeReloaded() const;
 
 private:
-    void EmptyViewsAndTree();
-
     Parts p_;
     ScanProgressSink sink_;
-    bool reloaded_ = false;
 };
 
 }  // namespace vantum::app

@@ -61,7 +61,7 @@ TEST(Shell, ControlsCarryTheirNamesAndCaptions) {
                      {"ToolButton13", "SizeTree"}, {"ToolButton3", "Bar chart"}, {"ToolButton6", "Pie chart"},
                      {"ToolButton45", "Size ranking"}, {"ToolButton5", "Explorer list view"},
                      {"ToolButton7", "Clean temp files"}, {"ToolButton8", "Clean shortcuts"},
-                     {"ToolButton47", "Clean IE Traces"}, {"ToolButton14", "Clean all"}}) {
+                     {"ToolButton47", "Clean browser traces"}, {"ToolButton14", "Clean all"}}) {
         auto* tb = Child<QToolButton>(w, b.name);
         ASSERT_NE(tb, nullptr) << b.name;
         EXPECT_EQ(tb->text(), QString::fromLatin1(b.text));
@@ -439,7 +439,19 @@ TEST(Shell, ToolBarsFitTheDefaultAndTheSmallestWindow) {
     for (QSize size : {QSize(900, 600), QSize(500, 400)}) {
         SCOPED_TRACE(size.width());
         t->resize(size);
-        QTest::qWait(50);
+        // The bars re-flow through posted layout requests: wait until every shown button is the
+        // widget at its own centre (bounded), then check everything below.
+        const auto settled = [&] {
+            for (WrapToolBar* bar : {w.toolBar7, w.toolBar1, w.toolBar2, w.toolBar8}) {
+                for (QToolButton* b : bar->Buttons()) {
+                    if (!b->isVisible()) continue;
+                    const QRect r(b->mapTo(t.window.get(), QPoint(0, 0)), b->size());
+                    if (t->childAt(r.center()) != b) return false;
+                }
+            }
+            return t->size() == size;
+        };
+        if (!QTest::qWaitFor(settled, 5000)) ADD_FAILURE() << "the tool bars did not settle";
         if (size.width() == 900) {
             EXPECT_LE(w.toolBar1->RowCount(), 2);
             EXPECT_LE(w.toolBar7->RowCount(), 1);
