@@ -20,6 +20,7 @@ class TSizeTree;
 
 namespace vantum::app {
 
+class ArchiveController;
 class CommandStates;
 class ComparisonController;
 class EscapeWatcher;
@@ -28,7 +29,9 @@ class GaugeStatus;
 class HistoryController;
 class Navigation;
 class ScanController;
+class ShortcutPageController;
 class SizeLogController;
+class TempPageController;
 class SortModeSwitch;
 class TipController;
 class TracesController;
@@ -88,7 +91,11 @@ public:
     ComparisonController& Comparison() { return *comparison_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
+    TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
+    // Zip, unzip, copy with overwrite-older and "Move to archive".
+    ArchiveController& Archives() { return *archives_; }
+    ShortcutPageController& Shortcuts() { return *shortcuts_; }
     TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
@@ -129,7 +136,10 @@ private:
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
+    std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<ArchiveController> archives_;
+    std::unique_ptr<ShortcutPageController> shortcuts_;
     std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;

@@ -46,6 +46,10 @@ public:
     QString StartFolder() const;
     // What was read, updated by Save with the window's state.
     const settings::MainWindowSettings& Values() const { return values_; }
+    // What the commands change while the program runs: the compression level (kept in memory)
+    // and the copy start folder (written back by Save).
+    int& CompressionLevel() { return values_.compressionRatio; }
+    std::string& CopyStartFolder() { return values_.copyDir; }
 
     // Writes the window's state; shows the error and returns false when the file cannot be
     // written. Does nothing before Load, nor when the file could not be read at Load (so
@@ -53,6 +57,8 @@ public:
     bool Save();
     // The window's state as Save would write it.
     settings::MainWindowSettings Collect() const;
+    // Where Collect takes the folders with temporary files from (else they stay as read).
+    void SetTempFoldersSource(std::function<std::vector<std::string>()> source) { tempFolders_ = std::move(source); }
 
 private:
     std::string path_;
@@ -61,6 +67,7 @@ private:
     settings::MainWindowSettings values_;
     bool loaded_ = false;
     bool keepFile_ = false;  // the file could not be read at start: never replaced
+    std::function<std::vector<std::string>()> tempFolders_;
 };
 
 }  // namespace vantum::app
