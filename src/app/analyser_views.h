@@ -9,6 +9,9 @@
 namespace vantum {
 class TSizeFolder;
 }
+namespace vantum::views {
+struct Comparison;
+}
 namespace vantum::settings {
 struct MainWindowSettings;
 }
@@ -48,6 +51,14 @@ public:
     virtual void FillSizeRanking(TSizeFolder* /*current*/) {}
     // Ranking: empty it (before the tree is emptied).
     virtual void ClearSizeRanking() {}
+
+    // The comparison with an older tree (null ends it): the tree list shows each folder's
+    // change and the gone folders, the charts and ranking of current follow. The views drop it
+    // themselves when the tree list is cleared, before the tree is emptied or changed.
+    virtual void SetComparison(std::shared_ptr<const views::Comparison> /*comparison*/, TSizeFolder* /*current*/) {}
+    // While comparing: the bar chart shows growth; the ranking ranks by growth. Redraws current.
+    virtual void SetShowGrowth(bool /*on*/, TSizeFolder* /*current*/) {}
+    virtual void SetRankByGrowth(bool /*on*/, TSizeFolder* /*current*/) {}
 
     // Notes on the tree shown; they stay until the next call (a new scan or tree file).
     virtual void SetTreeNotes(const TreeNotes& /*notes*/) {}

@@ -53,6 +53,9 @@ AppActions CreateActions(QObject* o) {
     a.actExport = add(Make(o, "actExport", "&Export", "Save size list data to file, print or generate HTML Report"));
     a.actOpen = add(Make(o, "actOpen", "&Open stored size tree", "Open current file size tree",
                          QKeySequence(Qt::CTRL | Qt::Key_O)));
+    a.actCompare = add(Make(o, "actCompare", "&Compare with size tree...",
+                            "Show what grew and shrank since an older size tree (.vtr) or ncdu/gdu export"));
+    a.actStopCompare = add(Make(o, "actStopCompare", "S&top comparing", "Show sizes only again"));
     a.actPrint = add(Make(o, "actPrint", "&Print visible chart",
                           "Plain print of the active and visible sheet. For more print options go to Export/Print",
                           QKeySequence(Qt::CTRL | Qt::Key_P)));
@@ -80,6 +83,10 @@ AppActions CreateActions(QObject* o) {
     a.actRotateRight = add(Make(o, "actRotateRight", "Ro&tate right", {}, QKeySequence(Qt::CTRL | Qt::Key_R), true));
     a.actSortName = add(Make(o, "actSortName", "Sort \"&Names\"", "Sort listview and barchart", none, true));
     a.actSortSize = add(Make(o, "actSortSize", "Sort \"S&ize\"", "Sort listview and barchart", none, true));
+    a.actShowGrowth = add(Make(o, "actShowGrowth", "Show &growth",
+                               "The bar chart shows each folder's change since the compared size tree", none, true));
+    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
+                                 "The size ranking ranks folders by the growth of their files", none, true));
     // Functions
     a.actSaveAsPicture = add(Make(o, "actSaveAsPicture", "&Save as picture", "Save Picture to File"));
     a.actBarClbd = add(Make(o, "actBarClbd", "&Copy bars to clipboard", {}));
@@ -109,6 +116,8 @@ AppActions CreateActions(QObject* o) {
     a.actBack->setEnabled(false);
     a.actrefresh->setEnabled(false);
     a.actToggleCharts->setEnabled(false);
+    // Comparing needs a tree and, for the rest, a comparison.
+    for (QAction* act : {a.actCompare, a.actStopCompare, a.actShowGrowth, a.actRankByGrowth}) act->setEnabled(false);
     return a;
 }
 
@@ -160,6 +169,8 @@ void BuildMainMenu(QMenuBar* bar, const AppActions& a) {
     file->addAction(a.actSave);
     file->addAction(a.actExport);
     file->addAction(a.actOpen);
+    file->addAction(a.actCompare);
+    file->addAction(a.actStopCompare);
     file->addSeparator();
     file->addAction(a.actPrint);
     file->addAction(a.actPrintVST);
@@ -191,6 +202,9 @@ void BuildMainMenu(QMenuBar* bar, const AppActions& a) {
     chart->addSeparator();
     chart->addAction(a.actSortName);
     chart->addAction(a.actSortSize);
+    chart->addSeparator();
+    chart->addAction(a.actShowGrowth);
+    chart->addAction(a.actRankByGrowth);
 
     QMenu* functions = menu("F&unctions", "Functions1");
     functions->addAction(a.actSaveAsPicture);

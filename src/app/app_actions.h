@@ -23,6 +23,8 @@ struct AppActions {
     QAction* actSave = nullptr;
     QAction* actExport = nullptr;
     QAction* actOpen = nullptr;
+    QAction* actCompare = nullptr;      // compare the tree shown with an older stored tree
+    QAction* actStopCompare = nullptr;
     QAction* actPrint = nullptr;
     QAction* actPrintVST = nullptr;
     QAction* actExit = nullptr;
@@ -44,6 +46,8 @@ struct AppActions {
     QAction* actRotateRight = nullptr;
     QAction* actSortName = nullptr;
     QAction* actSortSize = nullptr;
+    QAction* actShowGrowth = nullptr;   // the bar chart shows growth while comparing
+    QAction* actRankByGrowth = nullptr; // the ranking ranks by growth while comparing
     // Functions
     QAction* actSaveAsPicture = nullptr;
     QAction* actBarClbd = nullptr;

@@ -19,6 +19,7 @@
 #include "app/about_box.h"
 #include "app/color_scheme.h"
 #include "app/command_states.h"
+#include "app/comparison_controller.h"
 #include "app/escape_watcher.h"
 #include "app/explorer_controller.h"
 #include "app/file_search_controller.h"
@@ -94,7 +95,14 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
         actions_.actSave, actions_.actOpen, *tree_, *navigation_, *status_, *states_, *presenter_, *escape_,
-        *prompts_});
+        *prompts_, [this] { return scan_->ApparentSizes; }});
+    comparison_ = std::make_unique<ComparisonController>(ComparisonController::Parts{
+        *tree_, *navigation_, *status_, *states_, views_, *escape_, *prompts_, actions_.actCompare,
+        actions_.actStopCompare, actions_.actShowGrowth, actions_.actRankByGrowth,
+        [this] { return scan_->ApparentSizes; }});
+    // Every new tree is compared again with the older one, or ends the comparison.
+    presenter_->treeDropped = [this] { comparison_->TreeDropped(); };
+    presenter_->treeShown = [this] { comparison_->TreeShown(); };
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
         *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
@@ -220,7 +228,9 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     activated_ = true;
     help_->FindHelpFile();
     const QString first = arguments.isEmpty() ? QString() : arguments.front();
-    if (first.toLower().contains(QLatin1String(".vtr")) && hooks_.reloadTreeFile) hooks_.reloadTreeFile(first);
+    if ((first.toLower().contains(QLatin1String(".vtr")) || first.toLower().endsWith(QLatin1String(".json"))) &&
+        hooks_.reloadTreeFile)
+        hooks_.reloadTreeFile(first);
     if (first.toLower().contains(QLatin1String(".lec")) && hooks_.decryptFile) {
         std::optional<QString> password;
         if (QFileInfo(first).isFile())

@@ -22,6 +22,7 @@ namespace vantum::app {
 
 class ArchiveController;
 class CommandStates;
+class ComparisonController;
 class EscapeWatcher;
 class ExplorerController;
 class FileSearchController;
@@ -88,6 +89,7 @@ public:
     EscapeWatcher& Escape() { return *escape_; }
     HelpController& Help() { return *help_; }
     TreeFileController& TreeFiles() { return *treeFiles_; }
+    ComparisonController& Comparison() { return *comparison_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     TempPageController& TempPage() { return *tempPage_; }
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<ScanController> scan_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<TreeFileController> treeFiles_;
+    std::unique_ptr<ComparisonController> comparison_;
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;

@@ -33,6 +33,7 @@
 #include "settings/settings_load.h"
 #include "views/bar_chart.h"
 #include "views/charts_controller.h"
+#include "views/comparison.h"
 #include "views/folder_shell.h"
 #include "views/pie_chart.h"
 #include "views/size_ranking.h"
@@ -297,6 +298,27 @@ void SizeViews::ClearSizeTreeList() { list_->Clear(); }
 void SizeViews::SetTreeNotes(const TreeNotes& notes) {
     list_->SetNotes(notes.partial, notes.unfinished);
     charts_->SetPartial(notes.partial);
+}
+
+void SizeViews::SetComparison(std::shared_ptr<const views::Comparison> comparison, TSizeFolder* current) {
+    list_->SetComparison(comparison);
+    charts_->SetComparison(comparison);
+    ranking_->SetComparison(std::move(comparison));
+    if (!current) return;
+    // The list's rows were rebuilt: the current folder's row is opened and selected again.
+    list_->SelectFolderRow(current);
+    ShowFolderCharts(current);
+    FillSizeRanking(current);
+}
+
+void SizeViews::SetShowGrowth(bool on, TSizeFolder* current) {
+    charts_->SetShowGrowth(on);
+    ShowFolderCharts(current);
+}
+
+void SizeViews::SetRankByGrowth(bool on, TSizeFolder* current) {
+    ranking_->SetRankByGrowth(on);
+    if (current) FillSizeRanking(current);
 }
 
 void SizeViews::FillSizeTreeList(TSizeFolder* top) { list_->FillSizeTreeList(top); }

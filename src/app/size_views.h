@@ -51,6 +51,9 @@ public:
     void ClearSizeRanking() override;
     void SettingsLoaded(const settings::MainWindowSettings& s) override;
     void SetTreeNotes(const TreeNotes& notes) override;
+    void SetComparison(std::shared_ptr<const views::Comparison> comparison, TSizeFolder* current) override;
+    void SetShowGrowth(bool on, TSizeFolder* current) override;
+    void SetRankByGrowth(bool on, TSizeFolder* current) override;
 
     views::SizeTreeList& List() const { return *list_; }
     views::SizeRanking& Ranking() const { return *ranking_; }

@@ -11,6 +11,7 @@
 #include "gui/prompts.h"
 #include "app/tree_presenter.h"
 #include "core/size_tree.h"
+#include "core/stored_tree.h"
 #include "core/tree_file.h"
 
 namespace vantum::app {
@@ -60,7 +61,7 @@ void TreeFileController::actSaveExecute() {
 void TreeFileController::actOpenExecute() {
     if (p_.states.IsBusy()) return;
     std::optional<Prompts::FileChoice> choice =
-        p_.prompts.OpenFile(QStringLiteral("Open stored size tree"), QString::fromLatin1(kTreeFileFilter),
+        p_.prompts.OpenFile(QStringLiteral("Open stored size tree"), QString::fromLatin1(kOpenTreeFilter),
                             QString::fromLatin1(kTreeFileExtension), QString());
     if (!choice || choice->path.isEmpty()) return;
     // The reader sets the real range from the file's size.
@@ -78,7 +79,9 @@ bool TreeFileController::ReloadTreeFile(const QString& fileName) {
         sink_.Reset();
         try {
             SinkScope sinkScope(p_.tree, sink_);
-            LoadFromFile(p_.tree, gui::ToBytes(fileName));
+            // An export is read in the size unit of the window's setting; a .vtr has its own.
+            p_.tree.SetApparentSizes(p_.apparentSizes && p_.apparentSizes());
+            LoadStoredTree(p_.tree, gui::ToBytes(fileName));
         } catch (const std::exception& e) {
             error = ErrorText(e);
         }

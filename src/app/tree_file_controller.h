@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 #include "app/scan_progress.h"
 
@@ -17,6 +18,9 @@ class TSizeTree;
 }  // namespace vantum
 
 namespace vantum::app {
+
+// The open dialog's filter: Vantum's size trees and the exports of ncdu and gdu.
+inline constexpr const char* kOpenTreeFilter = "Vantu file (*.vtr)|*.vtr|ncdu or gdu export (*.json)|*.json";
 
 class CommandStates;
 class EscapeWatcher;
@@ -37,6 +41,7 @@ public:
         TreePresenter& presenter;
         EscapeWatcher& escape;
         Prompts& prompts;
+        std::function<bool()> apparentSizes;  // the window's size setting, for ncdu/gdu exports
     };
     explicit TreeFileController(const Parts& parts, QObject* parent = nullptr);
 

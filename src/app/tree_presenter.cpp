@@ -40,6 +40,7 @@ void TreePresenter::DropTree() {
     p_.views->SetTreeNotes(notes_);
     SetReloaded(false);
     p_.navigation.SetCurrentFolder(nullptr);
+    if (treeDropped) treeDropped();
     p_.tree.ClearBranch(p_.tree.Root.get());
 }
 
@@ -47,9 +48,15 @@ void TreePresenter::DropBranch(TSizeFolder* folder) {
     ClearViews();
     TSizeFolder* current = p_.navigation.CurrentFolder();
     if (current && current != folder && IsInBranch(current, folder)) p_.navigation.SetCurrentFolder(folder);
+    if (treeDropped) treeDropped();
 }
 
 void TreePresenter::ShowTree(TSizeFolder* top, Origin origin, const std::optional<TreeNotes>& notes) {
+    FillViews(top, origin, notes);
+    if (treeShown) treeShown();
+}
+
+void TreePresenter::FillViews(TSizeFolder* top, Origin origin, const std::optional<TreeNotes>& notes) {
     if (notes) {
         notes_ = *notes;
         p_.views->SetTreeNotes(notes_);

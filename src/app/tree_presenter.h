@@ -4,6 +4,7 @@
 // chart entry or a ranking line of folders that are gone, and every view is refilled
 // explicitly (list, charts, ranking, tree state, pages) once the new tree stands.
 
+#include <functional>
 #include <optional>
 
 #include "app/analyser_views.h"
@@ -47,10 +48,16 @@ public:
     // Whether the tree shown was read from a file.
     bool TreeReloaded() const { return reloaded_; }
 
+    // Run after the views let go of the tree (or a branch), and after a tree was shown (also
+    // when none could be): what else refers to the tree follows it here.
+    std::function<void()> treeDropped;
+    std::function<void()> treeShown;
+
 private:
     void ClearViews();
     void SetReloaded(bool on);
     void ShowPages();
+    void FillViews(TSizeFolder* top, Origin origin, const std::optional<TreeNotes>& notes);
 
     Parts p_;
     TreeNotes notes_;

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/size_tree.h"
@@ -36,6 +36,8 @@ public:
 
     // The change of a folder of the newer tree (null for a folder that is not in it).
     const FolderChange* Find(const TSizeFolder* newer) const;
+    // The change of a folder of the older tree (matched or gone; null for one not in it).
+    const FolderChange* FindOlder(const TSizeFolder* older) const;
     // The gone folders whose parent in the older tree matches newerParent: what a view shows
     // as "gone" rows under that folder.
     std::vector<const FolderChange*> GoneUnder(const TSizeFolder* newerParent) const;
@@ -49,8 +51,13 @@ public:
 
 private:
     friend TreeDiff DiffTrees(const TSizeTree& older, const TSizeTree& newer);
-    std::unordered_map<const TSizeFolder*, std::size_t> byNewer_;
-    std::unordered_map<const TSizeFolder*, std::size_t> byOlder_;  // matched and gone folders
+    // Folder -> index in changes, sorted by folder for binary search: one allocation each,
+    // where a hash map would allocate a node per folder.
+    using Index = std::vector<std::pair<const TSizeFolder*, std::size_t>>;
+    static const FolderChange* Lookup(const Index& index, const std::vector<FolderChange>& changes,
+                                      const TSizeFolder* folder);
+    Index byNewer_;
+    Index byOlder_;  // matched and gone folders
 };
 
 TreeDiff DiffTrees(const TSizeTree& older, const TSizeTree& newer);

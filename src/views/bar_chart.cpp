@@ -103,16 +103,18 @@ Bars::Layout Bars::MakeLayout(const QRect& room, const QFontMetrics& fm) const {
     l.depth = Is3D() ? kDepth : 0;
 
     int widestLabel = 0, widestMark = 0;
-    double maxValue = 0;
+    double maxValue = 0, minValue = 0;  // negative values (shrinks) grow bars to the left of 0
     if (model_) {
         for (int i = 0; i < model_->count(); ++i) {
             const ChartEntry& e = model_->entries[static_cast<size_t>(i)];
             widestLabel = std::max(widestLabel, fm.horizontalAdvance(e.label));
             maxValue = std::max(maxValue, e.value.ToDouble());
+            minValue = std::min(minValue, e.value.ToDouble());
         }
         // Marks are measured by their longest parts rather than one by one: 500 entries stay cheap.
         if (MarksVisible() && !model_->empty()) {
-            widestMark = widestLabel + fm.horizontalAdvance(QLatin1Char(' ') + FormatChartValue(Fixed4::FromDouble(maxValue), model_->unitText)) + 8;
+            const double widest = std::max(maxValue, -minValue) * (minValue < 0 ? -1 : 1);
+            widestMark = widestLabel + fm.horizontalAdvance(QLatin1Char(' ') + FormatChartValue(Fixed4::FromDouble(widest), model_->unitText)) + 8;
         }
     }
     l.labelWidth = std::min(widestLabel + 8, r.width() * 30 / 100);
@@ -125,10 +127,16 @@ Bars::Layout Bars::MakeLayout(const QRect& room, const QFontMetrics& fm) const {
     if (zoomValue_) {
         l.value = *zoomValue_;
     } else {
-        // Leave room right of the longest bar for its mark and arrow.
-        const int reserve = widestMark ? std::min(widestMark + kArrow + l.depth, l.plot.width() * 45 / 100) : 0;
-        const double top = maxValue > 0 ? maxValue : 1;
-        l.value = Range{0, top * l.plot.width() / std::max(1, l.plot.width() - reserve)};
+        // Leave room right of the longest bar for its mark and arrow (and left of the longest
+        // negative one, whose mark stands left of it).
+        const int sides = minValue < 0 ? 2 : 1;
+        const int reserve =
+            widestMark ? std::min(widestMark + kArrow + l.depth, l.plot.width() * 45 / 100 / sides) : 0;
+        const int right = maxValue > 0 || minValue >= 0 ? reserve : 0;
+        const int left = minValue < 0 ? reserve : 0;
+        const double span = maxValue - minValue > 0 ? maxValue - minValue : 1;
+        const double perPixel = span / std::max(1, l.plot.width() - left - right);
+        l.value = Range{minValue - left * perPixel, minValue + span + right * perPixel};
     }
     l.pitch = l.plot.height() / (l.pos.high - l.pos.low);
     l.thickness = std::max(1.0, l.pitch * 0.7);
@@ -139,9 +147,10 @@ QRectF Bars::BarRectIn(const Layout& l, int index) const {
     if (!model_ || index < 0 || index >= model_->count()) return {};
     if (index < l.pos.low - 0.5 || index > l.pos.high + 0.5) return {};
     const double v = model_->entries[static_cast<size_t>(index)].value.ToDouble();
-    const double x0 = l.X(std::max(0.0, l.value.low));
+    const double x0 = l.X(std::clamp(0.0, l.value.low, l.value.high));
     const double x1 = l.X(v);
     const double yc = l.Y(index);
+    if (v < 0) return QRectF(QPointF(std::min(x0, x1), yc - l.thickness / 2), QPointF(x0, yc + l.thickness / 2));
     return QRectF(QPointF(x0, yc - l.thickness / 2), QPointF(std::max(x0, x1), yc + l.thickness / 2));
 }
 
@@ -160,8 +169,9 @@ std::pair<int, int> Bars::VisibleRange(const Layout& l) const {
 bool Bars::DrawnOver(int a, int b) const {
     // The bigger value is drawn later, so that the longest bar of a crowded line stays seen;
     // equal values keep the entries' order.
-    const Fixed4 va = model_->entries[static_cast<size_t>(a)].value, vb = model_->entries[static_cast<size_t>(b)].value;
-    return va.units != vb.units ? va.units > vb.units : a > b;
+    const std::int64_t va = std::abs(model_->entries[static_cast<size_t>(a)].value.units);
+    const std::int64_t vb = std::abs(model_->entries[static_cast<size_t>(b)].value.units);
+    return va != vb ? va > vb : a > b;
 }
 
 int Bars::TopAt(const Layout& l, const QPointF& pos) const {
@@ -304,9 +314,12 @@ void Bars::Draw(QPainter& p, const QRect& area) const {
                 const int i = *it;
                 const QRectF r = BarRectIn(l, i);
                 if (r.isNull()) continue;
-                const QPointF tip(r.right() + d / 2.0, r.center().y() - d / 2.0);
-                const QPoint anchor(static_cast<int>(tip.x()) + kArrow, static_cast<int>(tip.y()));
-                if (DrawMark(p, anchor, model_->MarkText(i, locale), true, taken)) {
+                // A negative bar's mark stands left of it.
+                const bool toRight = model_->entries[static_cast<size_t>(i)].value.units >= 0;
+                const QPointF tip = toRight ? QPointF(r.right() + d / 2.0, r.center().y() - d / 2.0)
+                                            : QPointF(r.left(), r.center().y());
+                const QPoint anchor(static_cast<int>(tip.x()) + (toRight ? kArrow : -kArrow), static_cast<int>(tip.y()));
+                if (DrawMark(p, anchor, model_->MarkText(i, locale), toRight, taken)) {
                     p.setPen(Qt::black);
                     p.drawLine(tip, QPointF(anchor));
                 }

@@ -1,8 +1,10 @@
 #include "views/chart_model.h"
 
 #include <QFile>
+#include <cmath>
 
 #include "core/size_tree.h"
+#include "core/tree_diff.h"
 #include "platform/dir_listing.h"
 #include "views/chart_palette.h"
 
@@ -35,7 +37,9 @@ double ChartModel::total() const {
 
 QString ChartModel::ValueText(int index, const QLocale& locale) const {
     if (index < 0 || index >= count()) return {};
-    return FormatChartValue(entries[static_cast<size_t>(index)].value, unitText, locale);
+    const Fixed4 v = entries[static_cast<size_t>(index)].value;
+    const QString text = FormatChartValue(v, unitText, locale);
+    return growth && v.units > 0 ? QLatin1Char('+') + text : text;
 }
 
 QString ChartModel::MarkText(int index, const QLocale& locale) const {
@@ -141,6 +145,51 @@ ChartModel BuildChartModel(const TSizeFolder& folder, const ChartBuildOptions& o
         empty.kind = ChartEntryKind::FreeSpace;
         empty.path = folder.Path();
         model.entries.push_back(std::move(empty));
+    }
+    return model;
+}
+
+ChartModel BuildGrowthChartModel(const TSizeFolder& folder, const TreeDiff& diff) {
+    ChartModel model;
+    model.growth = true;
+    model.title = kGrowthTitle + QFile::decodeName(QByteArray::fromStdString(folder.Path()));
+    const bool isAllDrives = folder.Path() == kAllDrives;
+    struct Item {
+        QString label;
+        double megabytes;
+        ChartEntryKind kind;
+        std::string path;
+    };
+    std::vector<Item> items;
+    for (const auto& child : folder.SubFolders) {
+        const FolderChange* c = diff.Find(child.get());
+        QString label = LabelOf(*child, isAllDrives);
+        if (c && c->IsNew()) label += kNewMark;
+        items.push_back({label, c ? c->Growth() : 0, ChartEntryKind::Folder, child->Path()});
+    }
+    for (const FolderChange* gone : diff.GoneUnder(&folder))
+        items.push_back({LabelOf(*gone->older, isAllDrives) + kGoneMark, gone->Growth(), ChartEntryKind::GoneFolder,
+                         gone->path});
+    if (!isAllDrives) {
+        const FolderChange* self = diff.Find(&folder);
+        const double older = self && self->older ? self->older->FilesSize : 0;
+        items.push_back({kAllFilesLabel, folder.FilesSize - older, ChartEntryKind::FilesInFolder, folder.Path()});
+    }
+
+    for (const Item& item : items)
+        if (Fixed4::FromDouble(std::abs(item.megabytes)).units > 1000 * 10000) {
+            model.divisor = 1024;
+            model.unitText = QStringLiteral("GB");
+            break;
+        }
+    for (Item& item : items) {
+        ChartEntry e;
+        e.label = std::move(item.label);
+        e.value = RoundTo2Decimals(Fixed4::FromDouble(item.megabytes / model.divisor));
+        e.colour = item.megabytes < 0 ? kShrinkColour : kGrowthColour;
+        e.kind = item.kind;
+        e.path = std::move(item.path);
+        model.entries.push_back(std::move(e));
     }
     return model;
 }

@@ -15,11 +15,13 @@
 
 namespace vantum {
 class TSizeFolder;
+class TreeDiff;
 }
 
 namespace vantum::views {
 
-enum class ChartEntryKind { Folder, FilesInFolder, FreeSpace };
+// GoneFolder: a sub-folder of the compared older tree that the tree shown no longer has.
+enum class ChartEntryKind { Folder, FilesInFolder, FreeSpace, GoneFolder };
 
 struct ChartEntry {
     QString label;
@@ -34,6 +36,7 @@ struct ChartModel {
     QString title;
     QString unitText = QStringLiteral("MB");  // "MB" or "GB"
     int divisor = 1;                          // 1 or 1024
+    bool growth = false;                      // values are changes: signed, growth with a "+"
     std::vector<ChartEntry> entries;
     // The free-space label text for the folder's file system; none in all-drives mode.
     std::optional<QString> freeSpaceText;
@@ -76,6 +79,16 @@ void SortForCharts(TSizeFolder& folder, int sortMode);
 // free-space entry where they apply.
 ChartModel BuildChartModel(const TSizeFolder& folder, const ChartBuildOptions& options);
 
+// The growth of folder's children since the compared tree in their current order (new ones
+// marked), then the gone sub-folders, then the growth of the folder's own files: values are
+// signed, green for growth and red for shrink.
+ChartModel BuildGrowthChartModel(const TSizeFolder& folder, const TreeDiff& diff);
+
+inline const QString kGrowthTitle = QStringLiteral("Growth of folders in: ");
+inline const QString kNewMark = QStringLiteral(" (new)");
+inline const QString kGoneMark = QStringLiteral(" (gone)");
+inline const QColor kGrowthColour{40, 160, 40};
+inline const QColor kShrinkColour{210, 50, 50};
 inline const QString kAllFilesLabel = QStringLiteral("<All files in folder>");
 inline const QString kEmptySpaceLabel = QStringLiteral("<Empty space on disc>");
 inline const QString kNoChartTitle = QStringLiteral("Select drive or directory and click scan !");

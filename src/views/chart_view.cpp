@@ -50,7 +50,8 @@ ChartView::~ChartView() = default;
 
 void ChartView::SetModel(std::shared_ptr<const ChartModel> model) {
     model_ = std::move(model);
-    foot_ = QStringLiteral("Size in ") + (model_ ? model_->unitText : QStringLiteral("MB"));
+    foot_ = (model_ && model_->growth ? QStringLiteral("Growth in ") : QStringLiteral("Size in ")) +
+            (model_ ? model_->unitText : QStringLiteral("MB"));
     hovered_ = -1;
     update();
 }

@@ -249,11 +249,18 @@ void ChartsController::ShowFolderCharts(TSizeFolder* folder) {
     options.drives = drives_;
     auto model = std::make_shared<const ChartModel>(BuildChartModel(*folder, options));
     model_ = model;
-    const QString title = partial_ ? model->title + QStringLiteral(" (partial)") : model->title;
+    const QString partial = partial_ ? QStringLiteral(" (partial)") : QString();
     for (ChartView* chart : {static_cast<ChartView*>(bars_), static_cast<ChartView*>(pies_)}) {
-        chart->SetTitle(title);
+        chart->SetTitle(model->title + partial);
         chart->SetModel(model);
         chart->SetFreeSpaceText(model->freeSpaceText.value_or(QString()));
+    }
+    if (ShowingGrowth()) {
+        // Growth may be negative, which a pie cannot show: only the bars change.
+        auto growth = std::make_shared<const ChartModel>(BuildGrowthChartModel(*folder, comparison_->diff));
+        bars_->SetTitle(growth->title + partial);
+        bars_->SetModel(growth);
+        bars_->SetFreeSpaceText(QString());
     }
     currentFolder_ = folder;
     UpdateActions();
@@ -281,6 +288,7 @@ void ChartsController::ClearCharts() {
         chart->SetFreeSpaceText(QString());
     }
     model_.reset();
+    comparison_.reset();
     currentFolder_ = nullptr;
     chartTargetPath_.clear();
     chartTargetIsFolder_ = false;
@@ -293,8 +301,8 @@ void ChartsController::SetRestored(bool on) {
     pies_->SetRestoredVisible(on);
 }
 
-QString ChartsController::HoverText(int index) const {
-    const ChartModel* model = bars_->Model();
+QString ChartsController::HoverText(const ChartView* chart, int index) const {
+    const ChartModel* model = chart->Model();
     return model ? model->MarkText(index) : QString();
 }
 
@@ -303,6 +311,8 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
     if (!model || !currentFolder_ || index < 0 || index >= model->count()) return;
     if (button != Qt::LeftButton && button != Qt::RightButton) return;
     const ChartEntry& entry = model->entries[static_cast<size_t>(index)];
+    // A gone folder has nothing to show; its pop-up acts on the folder shown.
+    if (entry.kind == ChartEntryKind::GoneFolder && button == Qt::LeftButton) return;
     const std::string base = currentFolder_->Path() == kAllDrives ? std::string() : WithSlash(currentFolder_->Path());
     if (chart == bars_) emit leftPageRequested(1);
     // The entry's own path rather than base + label: labels are for display and may have lost
@@ -324,7 +334,7 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
 
 void ChartsController::OnEntryHovered(ChartView* chart, int index) {
     if (chart == pies_) QToolTip::hideText();
-    const QString text = index >= 0 ? HoverText(index) : QString();
+    const QString text = index >= 0 ? HoverText(chart, index) : QString();
     emit statusTextRequested(2, text);
     chart->setToolTip(text + QStringLiteral("\nLeft click to visualize folder\nRight click to open menu"));
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "views/chart_model.h"
+#include "views/comparison.h"
 
 class QAction;
 class QActionGroup;
@@ -73,8 +74,16 @@ public:
     // Drill-down: nothing when the folder is not on disk; else the tree's folder of that path
     // (the top folder when unknown) becomes current and is shown.
     void ShowFolderByPath(const std::string& path);
-    // The tree is about to be emptied: drop every reference into it.
+    // The tree is about to be emptied: drop every reference into it (the comparison too).
     void ClearCharts();
+    // The comparison with an older tree (null: none) and whether the bar chart shows each
+    // entry's growth instead of its size; the pie chart always shows sizes. Neither redraws:
+    // the caller shows the current folder's charts again.
+    void SetComparison(std::shared_ptr<const Comparison> comparison) { comparison_ = std::move(comparison); }
+    const Comparison* CurrentComparison() const { return comparison_.get(); }
+    void SetShowGrowth(bool on) { showGrowth_ = on; }
+    // Whether the bars show growth now.
+    bool ShowingGrowth() const { return showGrowth_ && comparison_; }
     // The "reloaded" marks on both charts.
     void SetRestored(bool on);
     // The tree shown comes from a stopped scan: the titles say "(partial)".
@@ -83,8 +92,8 @@ public:
     // Path (with a trailing slash) of the entry last right-clicked.
     const std::string& ChartTargetPath() const { return chartTargetPath_; }
     std::shared_ptr<const ChartModel> Model() const { return model_; }
-    // The text shown for an entry on hover: label and value.
-    QString HoverText(int index) const;
+    // The text shown for an entry of a chart on hover: label and value.
+    QString HoverText(const ChartView* chart, int index) const;
 
     Bars* bars() const { return bars_; }
     Pies* pies() const { return pies_; }
@@ -170,6 +179,8 @@ private:
     bool enableZoom_ = true;
     bool barsGradient_ = true;
     std::shared_ptr<const ChartModel> model_;
+    std::shared_ptr<const Comparison> comparison_;
+    bool showGrowth_ = false;
     QActionGroup* rotateGroup_;
     std::unique_ptr<QFileIconProvider> icons_;
 };

@@ -1,6 +1,7 @@
 #include "views/size_bar_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,15 @@ QColor SizeBarColour(int percent) {
     return QColor(percent / 2, percent / 2, 2 * percent + 55);
 }
 
+int MeasureChangeBar(double megabytes, double scale, int width) {
+    const double m = std::abs(megabytes);
+    if (!(m > 0) || !(scale > 0) || width <= 1) return 0;
+    const int half = width / 2;
+    return std::clamp(static_cast<int>(std::lround(m / scale * half)), 1, half);
+}
+
+QColor ChangeBarColour(double megabytes) { return megabytes >= 0 ? QColor(128, 208, 128) : QColor(236, 128, 128); }
+
 SizeBarDelegate::SizeBarDelegate(const SizeBarScale* scale, int barColumn, int rowHeight, QObject* parent)
     : QStyledItemDelegate(parent), scale_(scale), barColumn_(barColumn), rowHeight_(rowHeight) {}
 
@@ -44,6 +54,10 @@ void SizeBarDelegate::initStyleOption(QStyleOptionViewItem* option, const QModel
 }
 
 void SizeBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (index.column() == changeColumn_ && changeScale_) {
+        PaintChange(painter, option, index);
+        return;
+    }
     QStyledItemDelegate::paint(painter, option, index);
     if (index.column() != barColumn_ || !scale_) return;
     const QVariant value = index.data(BarValueRole);
@@ -60,6 +74,36 @@ void SizeBarDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(Qt::black);
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(bar.adjusted(0, 0, -1, -1));
+    painter->restore();
+}
+
+void SizeBarDelegate::PaintChange(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    const QRect cell = option.rect;
+    painter->save();
+    painter->setClipRect(cell);
+    const QVariant value = index.data(ChangeValueRole);
+    if (value.isValid()) {
+        const double mb = value.toDouble();
+        const int length = MeasureChangeBar(mb, *changeScale_, cell.width() - 2);
+        if (length > 0) {
+            const int middle = cell.left() + cell.width() / 2;
+            const QRect bar = mb >= 0 ? QRect(middle, cell.top() + 2, length, cell.height() - 4)
+                                      : QRect(middle - length, cell.top() + 2, length, cell.height() - 4);
+            painter->fillRect(bar, ChangeBarColour(mb));
+        }
+    }
+    const bool selected = opt.state & QStyle::State_Selected;
+    painter->setPen(opt.palette.color(opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled,
+                                      selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(opt.font);
+    painter->drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
     painter->restore();
 }
 

@@ -30,6 +30,20 @@ std::vector<TSizeFolder*> RankFolders(const TSizeFolder* folder) {
     return out;
 }
 
+std::vector<TSizeFolder*> RankFoldersByGrowth(const TSizeFolder* folder, const TreeDiff& diff) {
+    std::vector<std::pair<TSizeFolder*, double>> grown;
+    for (TSizeFolder* f : RankFolders(folder)) {
+        const FolderChange* c = diff.Find(f);
+        const double g = c ? FilesGrowth(*c) : 0;
+        if (g >= kNoChange) grown.emplace_back(f, g);
+    }
+    std::stable_sort(grown.begin(), grown.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::vector<TSizeFolder*> out;
+    out.reserve(grown.size());
+    for (const auto& g : grown) out.push_back(g.first);
+    return out;
+}
+
 SizeRanking::SizeRanking(Prompts& prompts, FolderShell shell, QWidget* parent)
     : prompts_(prompts), shell_(std::move(shell)) {
     box_ = new QGroupBox(parent);
@@ -106,18 +120,24 @@ SizeRanking::~SizeRanking() {
 
 void SizeRanking::Clear() {
     model_->Clear();
+    comparison_.reset();
     box_->setTitle(QString());
 }
 
 void SizeRanking::FillSizeRanking(TSizeFolder* current, int listLength) {
     if (!current) return;
-    std::vector<TSizeFolder*> ranked = RankFolders(current);
-    box_->setTitle(QString::fromLatin1(kCaptionPrefix) + QFile::decodeName(QByteArray::fromStdString(current->Name)));
+    const bool byGrowth = RanksByGrowth();
+    std::vector<TSizeFolder*> ranked = byGrowth ? RankFoldersByGrowth(current, comparison_->diff) : RankFolders(current);
+    box_->setTitle(QString::fromLatin1(byGrowth ? kGrowthCaptionPrefix : kCaptionPrefix) +
+                   QFile::decodeName(QByteArray::fromStdString(current->Name)));
     // listLength + 1 rows: the default 20 shows 21. A negative length shows none.
     const std::size_t wanted = listLength < 0 ? 0 : static_cast<std::size_t>(listLength) + 1;
     if (ranked.size() > wanted) ranked.resize(wanted);
-    if (!ranked.empty()) rankingMaxSize_.Set(ranked.front()->FilesSize);
-    model_->SetRows(std::move(ranked));
+    if (!ranked.empty()) {
+        const FolderChange* c = byGrowth ? comparison_->diff.Find(ranked.front()) : nullptr;
+        rankingMaxSize_.Set(c ? FilesGrowth(*c) : ranked.front()->FilesSize);
+    }
+    model_->SetRows(std::move(ranked), byGrowth ? comparison_ : nullptr);
 }
 
 void SizeRanking::RowClicked() {

@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QGroupBox>
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "core/size_tree.h"
+#include "views/comparison.h"
 #include "views/folder_shell.h"
 #include "views/size_bar_delegate.h"
 
@@ -28,11 +30,15 @@ class SizeRankingModel;
 // Every descendant of folder (not folder itself), depth first in pre-order, largest FilesSize
 // first; folders of equal size keep that order.
 std::vector<TSizeFolder*> RankFolders(const TSizeFolder* folder);
+// Every descendant of folder whose own files grew since the compared tree, largest growth
+// first; equal growths keep pre-order.
+std::vector<TSizeFolder*> RankFoldersByGrowth(const TSizeFolder* folder, const TreeDiff& diff);
 
 class SizeRanking : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kCaptionPrefix = "Size ranking for files in single folders without subdir for path: ";
+    static constexpr const char* kGrowthCaptionPrefix = "Growth ranking for files in single folders without subdir for path: ";
 
     SizeRanking(Prompts& prompts, FolderShell shell, QWidget* parent = nullptr);
     ~SizeRanking() override;
@@ -47,8 +53,14 @@ public:
     // Rebuilds the ranking of current with listLength + 1 rows at most ("Folder list lenght"
     // from the settings); nothing happens without a current folder.
     void FillSizeRanking(TSizeFolder* current, int listLength);
-    // Empties the ranking; callers do this before the tree is emptied or changed.
+    // Empties the ranking and drops the comparison; callers do this before the tree is emptied
+    // or changed.
     void Clear();
+    // The comparison with an older tree (null: none) and whether the ranking ranks by the
+    // growth of each folder's files instead of their size. Takes effect at the next fill.
+    void SetComparison(std::shared_ptr<const Comparison> comparison) { comparison_ = std::move(comparison); }
+    void SetRankByGrowth(bool on) { rankByGrowth_ = on; }
+    bool RanksByGrowth() const { return rankByGrowth_ && comparison_; }
     // The row click: the focused row, else the first.
     void RowClicked();
     void OpenWithExplorer();
@@ -91,6 +103,8 @@ private:
     TSizeFolder* currentFolder_ = nullptr;
     QString currentPath_;
     bool useExternalExplorer_ = false;
+    std::shared_ptr<const Comparison> comparison_;
+    bool rankByGrowth_ = false;
 };
 
 }  // namespace vantum::views

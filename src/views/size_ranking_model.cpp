@@ -13,10 +13,18 @@ SizeRankingModel::SizeRankingModel(QObject* parent) : QAbstractItemModel(parent)
 
 void SizeRankingModel::Clear() { SetRows({}); }
 
-void SizeRankingModel::SetRows(std::vector<TSizeFolder*> rows) {
+void SizeRankingModel::SetRows(std::vector<TSizeFolder*> rows) { SetRows(std::move(rows), nullptr); }
+
+void SizeRankingModel::SetRows(std::vector<TSizeFolder*> rows, std::shared_ptr<const Comparison> growth) {
     beginResetModel();
     rows_ = std::move(rows);
+    growth_ = std::move(growth);
     endResetModel();
+}
+
+double SizeRankingModel::FilesGrowthOf(const TSizeFolder* f) const {
+    const FolderChange* c = growth_ ? growth_->diff.Find(f) : nullptr;
+    return c ? FilesGrowth(*c) : 0;
 }
 
 QModelIndex SizeRankingModel::AddFolderRow(const QModelIndex& parent, TSizeFolder* folder) {
@@ -56,7 +64,9 @@ QVariant SizeRankingModel::data(const QModelIndex& index, int role) const {
             switch (col) {
                 case ColName: return QFile::decodeName(QByteArray::fromStdString(f->Name));
                 case ColPath: return QFile::decodeName(QByteArray::fromStdString(f->Path()));
-                case ColSize: return RankingSizeText(f->FilesSize);
+                case ColSize:
+                    if (growth_) return ChangeText(FilesGrowthOf(f));
+                    return RankingSizeText(f->FilesSize);
                 default: return {};
             }
         case Qt::BackgroundRole:
@@ -71,7 +81,7 @@ QVariant SizeRankingModel::data(const QModelIndex& index, int role) const {
             if (col == ColPath) return RowIcon(RowImage::FolderMarked);
             return {};
         case BarValueRole:
-            if (col == ColBar) return f->FilesSize;
+            if (col == ColBar) return growth_ ? FilesGrowthOf(f) : f->FilesSize;
             return {};
         default: return {};
     }
@@ -83,7 +93,7 @@ QVariant SizeRankingModel::headerData(int section, Qt::Orientation orientation, 
         case ColName: return QStringLiteral("Foldername");
         case ColBar: return QStringLiteral("graph");
         case ColPath: return QStringLiteral("path");
-        case ColSize: return QStringLiteral("Size of files in dir");
+        case ColSize: return growth_ ? QStringLiteral("Growth of files in dir") : QStringLiteral("Size of files in dir");
         default: return {};
     }
 }

@@ -2,9 +2,11 @@
 // Flat item model of the size ranking: one row per folder reference, in the order added.
 
 #include <QAbstractItemModel>
+#include <memory>
 #include <vector>
 
 #include "core/size_tree.h"
+#include "views/comparison.h"
 
 namespace vantum::views {
 
@@ -22,6 +24,9 @@ public:
     QModelIndex AddFolderRow(const QModelIndex& parent, TSizeFolder* folder);
     TSizeFolder* FolderAt(const QModelIndex& index) const;
     const std::vector<TSizeFolder*>& Rows() const { return rows_; }
+    // With a comparison the size column and the bars show each folder's files' growth.
+    void SetRows(std::vector<TSizeFolder*> rows, std::shared_ptr<const Comparison> growth);
+    bool ShowsGrowth() const { return growth_ != nullptr; }
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -32,7 +37,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    double FilesGrowthOf(const TSizeFolder* f) const;
+
     std::vector<TSizeFolder*> rows_;
+    std::shared_ptr<const Comparison> growth_;
 };
 
 }  // namespace vantum::views

@@ -35,7 +35,9 @@ SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewPar
     vst_->setObjectName("vst");
     model_ = new SizeTreeModel(this);
     vst_->setModel(model_);
-    vst_->setItemDelegate(new SizeBarDelegate(&maxFolderSize_, SizeTreeModel::ColBar, 0, vst_));
+    auto* delegate = new SizeBarDelegate(&maxFolderSize_, SizeTreeModel::ColBar, 0, vst_);
+    delegate->SetChangeColumn(SizeTreeModel::ColChange, &changeScale_);
+    vst_->setItemDelegate(delegate);
     vst_->setSelectionMode(QAbstractItemView::SingleSelection);
     vst_->setSelectionBehavior(QAbstractItemView::SelectRows);
     vst_->setAllColumnsShowFocus(true);
@@ -52,7 +54,7 @@ SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewPar
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
     const int widths[] = {210, 200, 120, 120};
-    for (int c = 0; c < SizeTreeModel::ColumnCount; ++c) header->resizeSection(c, widths[c]);
+    for (int c = 0; c < SizeTreeModel::ColChange; ++c) header->resizeSection(c, widths[c]);
     connect(header, &QHeaderView::sectionClicked, this, &SizeTreeList::HeaderClicked);
 
     // The list's click event carries no row: the focused row is taken.
@@ -151,6 +153,22 @@ void SizeTreeList::FillSizeTreeList(TSizeFolder* folder) {
     vst_->expand(first);
 }
 
+void SizeTreeList::SetComparison(std::shared_ptr<const Comparison> comparison) {
+    if (!comparison && !model_->CurrentComparison()) return;
+    changeScale_ = comparison ? comparison->maxChange : 0;
+    const bool shown = comparison != nullptr;
+    model_->SetComparison(std::move(comparison));
+    if (shown) {
+        // Right after the names: the change is what the user looks for, also in a narrow panel.
+        QHeaderView* header = vst_->header();
+        header->resizeSection(SizeTreeModel::ColChange, kChangeColumnWidth);
+        if (header->visualIndex(SizeTreeModel::ColChange) != 1)
+            header->moveSection(header->visualIndex(SizeTreeModel::ColChange), 1);
+    }
+    // The reset collapsed every row: the first one opens again, as after a fill.
+    if (model_->rowCount() > 0) vst_->expand(model_->index(0, 0));
+}
+
 void SizeTreeList::SetNotes(bool partial, std::vector<std::string> unfinished) {
     model_->SetNotes(partial, std::move(unfinished));
 }
@@ -218,6 +236,10 @@ void SizeTreeList::UpdateEnabled() {
     MnuDeleteFolder->setEnabled(has);
 }
 
+int SizeTreeList::ChangeWidth() const {
+    return model_->columnCount() > SizeTreeModel::ColChange ? vst_->header()->sectionSize(SizeTreeModel::ColChange) : 0;
+}
+
 void SizeTreeList::SetFullSizeTree(bool on, int clientWidth) {
     emit sizeTreePageRequested();
     if (on) {
@@ -226,7 +248,7 @@ void SizeTreeList::SetFullSizeTree(bool on, int clientWidth) {
         vst_->setColumnWidth(SizeTreeModel::ColBar,
                              FullSizeTreeBarWidth(clientWidth, h->sectionSize(SizeTreeModel::ColName),
                                                   h->sectionSize(SizeTreeModel::ColFiles),
-                                                  h->sectionSize(SizeTreeModel::ColCumulated)));
+                                                  h->sectionSize(SizeTreeModel::ColCumulated) + ChangeWidth()));
     } else {
         emit panelLayoutRequested(kRestoredPanelWidth, false);
     }

@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QTreeView>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/size_tree.h"
+#include "views/comparison.h"
 #include "views/folder_shell.h"
 #include "views/size_bar_delegate.h"
 
@@ -51,6 +53,10 @@ public:
     // folder below the top folder and expands the first row.
     void FillSizeTreeList(TSizeFolder* folder);
     QModelIndex AddFolderRow(const QModelIndex& parent, TSizeFolder* folder);
+    // Shows the change column and the gone folders of a comparison with an older tree; null
+    // ends it. Clear ends it too.
+    void SetComparison(std::shared_ptr<const Comparison> comparison);
+    static constexpr int kChangeColumnWidth = 140;
     // Marks the tree shown as the result of a stopped scan (see SizeTreeModel::SetNotes).
     void SetNotes(bool partial, std::vector<std::string> unfinished);
     // Collapses everything, then focuses, selects and expands the folder's row, if listed.
@@ -117,12 +123,15 @@ private:
     void SetSortModeFromAction(int mode);
     void UpdateSortChecks();
     void UpdateEnabled();
+    // Width of the change column while a comparison shows it, else 0.
+    int ChangeWidth() const;
 
     Prompts& prompts_;
     FolderShell shell_;
     QPointer<QTreeView> vst_;
     SizeTreeModel* model_;
     SizeBarScale maxFolderSize_;
+    double changeScale_ = 0;
     QActionGroup* sortGroup_;
     QMenu* popup_;
     TSizeFolder* currentFolder_ = nullptr;

@@ -59,6 +59,55 @@ QString UnfinishedText(const std::vector<std::string>& paths) {
 
 }  // namespace
 
+int SizeTreeModel::CompareRows(const TSizeFolder& a, const TSizeFolder& b, int column) const {
+    if (column == ColChange) return CompareSizes(Growth(&a), Growth(&b));
+    return Compare(a, b, column);
+}
+
+double SizeTreeModel::Growth(const TSizeFolder* f) const {
+    if (!comparison_) return 0;
+    const FolderChange* c = IsGone(f) ? comparison_->diff.FindOlder(f) : comparison_->diff.Find(f);
+    return c ? c->Growth() : 0;
+}
+
+const FolderChange* SizeTreeModel::ChangeAt(const QModelIndex& index) const {
+    const TSizeFolder* f = NodeAt(index);
+    if (!f || !comparison_) return nullptr;
+    return IsGone(f) ? comparison_->diff.FindOlder(f) : comparison_->diff.Find(f);
+}
+
+void SizeTreeModel::SetComparison(std::shared_ptr<const Comparison> comparison) {
+    beginResetModel();
+    comparison_ = std::move(comparison);
+    goneUnder_.clear();
+    goneParent_.clear();
+    children_.clear();
+    rowOf_.clear();
+    if (comparison_) {
+        const TreeDiff& d = comparison_->diff;
+        // Only the top of a gone branch is listed, under the folder its parent became.
+        for (const FolderChange& c : d.changes) {
+            if (!c.IsGone()) continue;
+            const FolderChange* parent = d.FindOlder(c.older->Parent);
+            if (!parent || !parent->newer) continue;
+            goneUnder_[parent->newer].push_back(c.older);
+            goneParent_[c.older] = const_cast<TSizeFolder*>(parent->newer);
+        }
+    }
+    endResetModel();
+}
+
+const std::vector<const TSizeFolder*>& SizeTreeModel::GoneUnder(const TSizeFolder* parent) const {
+    static const std::vector<const TSizeFolder*> none;
+    auto it = goneUnder_.find(parent);
+    return it == goneUnder_.end() ? none : it->second;
+}
+
+TSizeFolder* SizeTreeModel::ParentOf(const TSizeFolder* f) const {
+    auto it = goneParent_.find(f);
+    return it != goneParent_.end() ? it->second : f->Parent;
+}
+
 int SizeTreeModel::Compare(const TSizeFolder& a, const TSizeFolder& b, int column) {
     switch (column) {
         // Siblings share their parent's path: their names order them as their paths would.
@@ -74,6 +123,10 @@ void SizeTreeModel::Clear() {
     roots_.clear();
     children_.clear();
     rowOf_.clear();
+    // The comparison matches the tree that is about to go.
+    comparison_.reset();
+    goneUnder_.clear();
+    goneParent_.clear();
     endResetModel();
 }
 
@@ -93,9 +146,14 @@ QModelIndex SizeTreeModel::AddFolderRow(const QModelIndex& parent, TSizeFolder* 
     return createIndex(row, 0, folder);
 }
 
-TSizeFolder* SizeTreeModel::FolderAt(const QModelIndex& index) const {
+TSizeFolder* SizeTreeModel::NodeAt(const QModelIndex& index) const {
     if (!index.isValid() || index.model() != this) return nullptr;
     return static_cast<TSizeFolder*>(index.internalPointer());
+}
+
+TSizeFolder* SizeTreeModel::FolderAt(const QModelIndex& index) const {
+    TSizeFolder* f = NodeAt(index);
+    return f && !IsGone(f) ? f : nullptr;
 }
 
 int SizeTreeModel::RootRow(const TSizeFolder* folder) const {
@@ -106,23 +164,30 @@ int SizeTreeModel::RootRow(const TSizeFolder* folder) const {
 const SizeTreeModel::Children& SizeTreeModel::ChildrenOf(const TSizeFolder* parent) const {
     Children& c = children_[parent];
     bool renumber = false;
-    if (c.order.size() != parent->SubFolders.size()) {
+    const std::vector<const TSizeFolder*>& gone = GoneUnder(parent);
+    const std::size_t present = parent->SubFolders.size();
+    if (c.order.size() != present + gone.size()) {
         // First use, or the tree changed under a cached list: start from the tree's order.
+        // Gone folders follow the present ones.
         c.order.clear();
-        c.order.reserve(parent->SubFolders.size());
+        c.order.reserve(present + gone.size());
         for (const auto& sub : parent->SubFolders) c.order.push_back(sub.get());
+        for (const TSizeFolder* g : gone) c.order.push_back(const_cast<TSizeFolder*>(g));
         c.generation = 0;
         renumber = true;
     }
     if (c.generation != generation_) {
         if (sortColumn_ >= 0) {
             const int col = sortColumn_;
+            const auto end = c.order.begin() + static_cast<std::ptrdiff_t>(present);
             if (sortOrder_ == Qt::AscendingOrder)
-                std::stable_sort(c.order.begin(), c.order.end(),
-                                 [col](const TSizeFolder* a, const TSizeFolder* b) { return Compare(*a, *b, col) < 0; });
+                std::stable_sort(c.order.begin(), end, [this, col](const TSizeFolder* a, const TSizeFolder* b) {
+                    return CompareRows(*a, *b, col) < 0;
+                });
             else
-                std::stable_sort(c.order.begin(), c.order.end(),
-                                 [col](const TSizeFolder* a, const TSizeFolder* b) { return Compare(*a, *b, col) > 0; });
+                std::stable_sort(c.order.begin(), end, [this, col](const TSizeFolder* a, const TSizeFolder* b) {
+                    return CompareRows(*a, *b, col) > 0;
+                });
         }
         c.generation = generation_;
         renumber = true;
@@ -135,8 +200,9 @@ const SizeTreeModel::Children& SizeTreeModel::ChildrenOf(const TSizeFolder* pare
 int SizeTreeModel::RowOf(const TSizeFolder* folder) const {
     const int root = RootRow(folder);
     if (root >= 0) return root;
-    if (!folder->Parent) return -1;
-    ChildrenOf(folder->Parent);
+    const TSizeFolder* parent = ParentOf(folder);
+    if (!parent) return -1;
+    ChildrenOf(parent);
     auto it = rowOf_.find(folder);
     return it == rowOf_.end() ? -1 : it->second;
 }
@@ -160,14 +226,15 @@ QModelIndex SizeTreeModel::index(int row, int column, const QModelIndex& parent)
     }
     if (parent.column() != 0) return {};
     const TSizeFolder* p = FolderAt(parent);
-    if (!p || row >= static_cast<int>(p->SubFolders.size())) return {};
+    if (!p || row >= rowCount(parent)) return {};
     return createIndex(row, column, ChildrenOf(p).order[static_cast<std::size_t>(row)]);
 }
 
 QModelIndex SizeTreeModel::parent(const QModelIndex& child) const {
-    const TSizeFolder* f = FolderAt(child);
-    if (!f || RootRow(f) >= 0 || !f->Parent) return {};
-    TSizeFolder* p = f->Parent;
+    const TSizeFolder* f = NodeAt(child);
+    if (!f || RootRow(f) >= 0) return {};
+    TSizeFolder* p = ParentOf(f);
+    if (!p) return {};
     const int row = RowOf(p);
     return row < 0 ? QModelIndex() : createIndex(row, 0, p);
 }
@@ -176,17 +243,62 @@ int SizeTreeModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) return static_cast<int>(roots_.size());
     if (parent.column() != 0) return 0;
     const TSizeFolder* p = FolderAt(parent);
-    return p ? static_cast<int>(p->SubFolders.size()) : 0;
+    return p ? static_cast<int>(p->SubFolders.size() + GoneUnder(p).size()) : 0;
 }
 
-int SizeTreeModel::columnCount(const QModelIndex&) const { return ColumnCount; }
+int SizeTreeModel::columnCount(const QModelIndex&) const { return comparison_ ? ColumnCount : ColChange; }
 
 bool SizeTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
+QVariant SizeTreeModel::GoneData(const TSizeFolder* f, int col, int role) const {
+    switch (role) {
+        case Qt::DisplayRole:
+            if (col == ColName) return DecodedName(f->Name) + QStringLiteral(" (gone)");
+            if (col == ColChange) return QStringLiteral("gone ") + ChangeText(Growth(f));
+            return {};
+        case Qt::ToolTipRole:
+            if (col == ColName) return DecodedName(f->Path()) + QStringLiteral("\n") + QString::fromLatin1(kGoneHint);
+            return {};
+        case Qt::DecorationRole:
+            if (col == ColName) return RowIcon(RowImage::FolderClosed);
+            return {};
+        case ChangeValueRole:
+            if (col == ColChange) return Growth(f);
+            return {};
+        default: return {};
+    }
+}
+
+QVariant SizeTreeModel::ChangeData(const TSizeFolder* f, int col, int role) const {
+    const FolderChange* c = comparison_->diff.Find(f);
+    const bool isNew = c && c->IsNew();
+    switch (role) {
+        case Qt::DisplayRole:
+            if (col != ColChange || !c) return {};
+            return isNew ? QStringLiteral("new ") + ChangeText(c->Growth()) : ChangeText(c->Growth());
+        case Qt::ForegroundRole:
+            if (col == ColName && isNew) return QColor(kNewFolderColour);
+            return {};
+        case ChangeValueRole:
+            // The top folder's row carries no bar, as in the size column.
+            if (col != ColChange || !c || roots_.front() == f) return {};
+            return c->Growth();
+        default: return {};
+    }
+}
+
 QVariant SizeTreeModel::data(const QModelIndex& index, int role) const {
-    const TSizeFolder* f = FolderAt(index);
+    const TSizeFolder* f = NodeAt(index);
     if (!f) return {};
     const int col = index.column();
+    if (comparison_) {
+        if (IsGone(f)) return GoneData(f, col, role);
+        if (col == ColChange || role == ChangeValueRole || role == Qt::ForegroundRole) return ChangeData(f, col, role);
+        if (role == Qt::ToolTipRole && col == ColName && !f->ReadError) {
+            const FolderChange* c = comparison_->diff.Find(f);
+            if (c && c->IsNew()) return DecodedName(f->Path()) + QStringLiteral("\n") + QString::fromLatin1(kNewHint);
+        }
+    }
     switch (role) {
         case Qt::DisplayRole:
             switch (col) {
@@ -229,15 +341,18 @@ QVariant SizeTreeModel::headerData(int section, Qt::Orientation orientation, int
         case ColBar: return QStringLiteral("Summary Size");
         case ColFiles: return QStringLiteral("Files in Dir / MB");
         case ColCumulated: return QStringLiteral("Cumulated Size / MB");
+        case ColChange: return QStringLiteral("Change");
         default: return {};
     }
 }
 
 Qt::ItemFlags SizeTreeModel::flags(const QModelIndex& index) const {
-    const TSizeFolder* f = FolderAt(index);
+    const TSizeFolder* f = NodeAt(index);
     if (!f) return Qt::NoItemFlags;
+    // A gone folder is only shown: nothing may select or act on it.
+    if (IsGone(f)) return Qt::ItemNeverHasChildren;
     Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (f->SubFolders.empty()) fl |= Qt::ItemNeverHasChildren;
+    if (f->SubFolders.empty() && GoneUnder(f).empty()) fl |= Qt::ItemNeverHasChildren;
     return fl;
 }
 
@@ -250,9 +365,20 @@ void SizeTreeModel::sort(int column, Qt::SortOrder order) {
     ++generation_;
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex& i : before) after.push_back(IndexOf(FolderAt(i), i.column()));
+    for (const QModelIndex& i : before) after.push_back(PersistentIndexAfterSort(i));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+}  // namespace vantum::views
+
+namespace vantum::views {
+
+QModelIndex SizeTreeModel::PersistentIndexAfterSort(const QModelIndex& i) const {
+    const TSizeFolder* f = NodeAt(i);
+    if (!f || !IsGone(f)) return IndexOf(FolderAt(i), i.column());
+    // Gone rows stay after the present ones: their rows do not move.
+    return createIndex(i.row(), i.column(), const_cast<TSizeFolder*>(f));
 }
 
 }  // namespace vantum::views
