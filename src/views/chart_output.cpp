@@ -10,7 +10,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
-#include <QSvgRenderer>
+#include <QRegularExpression>
+#include <algorithm>
 
 #include "views/chart_view.h"
 
@@ -51,6 +52,14 @@ QByteArray ChartSvg(const ChartView& chart) {
     QPainter p(&svg);
     chart.Draw(p, QRect(QPoint(0, 0), size));
     p.end();
+    // The generator gives the size in millimetres, which readers convert at their own
+    // resolution: state it in pixels, the size the chart has on screen.
+    static const QRegularExpression sizeAttributes(QStringLiteral("<svg width=\"[^\"]*\" height=\"[^\"]*\""));
+    const QString head = QString::fromUtf8(bytes.left(512));
+    const QRegularExpressionMatch m = sizeAttributes.match(head);
+    if (m.hasMatch())
+        bytes.replace(m.capturedStart(), m.capturedLength(),
+                      QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height()).toUtf8());
     return bytes;
 }
 
@@ -70,18 +79,19 @@ std::optional<QString> SaveChartPicture(const ChartView& chart, PictureType type
         case PictureType::Jpeg: written = ChartImage(chart).save(&file, "JPG"); break;
         case PictureType::Svg: written = file.write(ChartSvg(chart)) >= 0; break;
         case PictureType::Pdf: {
-            // One page of exactly the chart's size: a logical pixel is a point.
+            // One page of exactly the chart's size at the screen's resolution, so that fonts in
+            // points come out as large as on screen, where the layout was measured.
             const QSize size = ChartOutputSize(chart);
+            const int dpi = chart.logicalDpiY();
             QPdfWriter pdf(&file);
             pdf.setTitle(chart.Title());
             pdf.setCreator(QStringLiteral("Vantum"));
-            pdf.setResolution(72);
-            pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(size), QPageSize::Point), QPageLayout::Portrait,
-                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
-            QSvgRenderer renderer(ChartSvg(chart));
+            pdf.setResolution(dpi);
+            pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(size) * 72.0 / dpi, QPageSize::Point),
+                                          QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point));
             QPainter p;
             if (p.begin(&pdf)) {
-                renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+                chart.Draw(p, QRect(QPoint(0, 0), size));
                 written = p.end();
             }
             break;
@@ -97,12 +107,27 @@ std::optional<QString> SaveChartPicture(const ChartView& chart, PictureType type
 }
 
 std::optional<QString> PrintChart(const ChartView& chart, QPagedPaintDevice& device) {
-    QSvgRenderer renderer(ChartSvg(chart));
+    const QSize size = ChartOutputSize(chart);
     QPainter p;
     if (!p.begin(&device)) return QStringLiteral("The printer could not be started.");
     const QSizeF page(device.width(), device.height());
-    QSizeF size = QSizeF(ChartOutputSize(chart)).scaled(page, Qt::KeepAspectRatio);
-    renderer.render(&p, QRectF(QPointF(0, 0), size));
+    const double scale = std::min(page.width() / size.width(), page.height() / size.height());
+    if (device.logicalDpiY() == chart.logicalDpiY()) {
+        // Drawn as vectors: geometry and fonts grow alike.
+        p.scale(scale, scale);
+        chart.Draw(p, QRect(QPoint(0, 0), size));
+    } else {
+        // Fonts in points would grow with the printer's resolution but the layout would not:
+        // print a picture of three times the screen's resolution instead.
+        QImage img(size * 3, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter ip(&img);
+        ip.scale(3, 3);
+        chart.Draw(ip, QRect(QPoint(0, 0), size));
+        ip.end();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(0, 0), QSizeF(size) * scale), img);
+    }
     if (!p.end()) return QStringLiteral("The printout could not be finished.");
     return std::nullopt;
 }
