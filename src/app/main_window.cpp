@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "app/about_box.h"
+#include "app/chart_output_controller.h"
 #include "app/color_scheme.h"
 #include "app/command_states.h"
 #include "app/escape_watcher.h"
@@ -21,6 +22,7 @@
 #include "app/gauge_status.h"
 #include "app/history_controller.h"
 #include "app/navigation.h"
+#include "app/preferences_controller.h"
 #include "gui/qt_prompts.h"
 #include "app/scan_controller.h"
 #include "app/size_log_controller.h"
@@ -100,6 +102,13 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         actions_.actCheckForUpdate, *prompts_, *status_, *states_, *escape_,
         QFile::decodeName(settings::ReplaceExtension(SettingsFile(), ".kbw").c_str())});
 
+    chartOutput_ = std::make_unique<ChartOutputController>(ChartOutputController::Parts{
+        actions_.actPrint, actions_.actPrintVST, actions_.actBarClbd, actions_.actPieClbd, actions_.actSaveAsPicture,
+        widgets_.pages, widgets_.barsHost, widgets_.piesHost, widgets_.sizeTreeHost, *prompts_, *states_,
+        [this] { return navigation_->CurrentFolder() != nullptr; }, this});
+    preferences_ = std::make_unique<PreferencesController>(PreferencesController::Parts{
+        actions_.actPreferences, *prompts_, settings_->Path(), prefs::DesktopPreferencesServices(), this});
+
     widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
     RegisterTreeCommands();
     ConnectCommands();
@@ -136,9 +145,8 @@ void MainWindow::RegisterTreeCommands() {
     // Commands that open a dialog or change what a running command reads: their dialogs would
     // run inside the command's event pumping. Those not built yet stay disabled.
     for (QAction* a : {actions_.actBrowseDir, actions_.acthelp, actions_.actHelpCnt, actions_.actHelpIDX,
-                       actions_.actExport, actions_.actPrint, actions_.actPrintVST, actions_.actPreferences,
+                       actions_.actExport, actions_.actPreferences,
                        actions_.actAbout, actions_.actCheckForUpdate, actions_.actHardDiskSpace,
-                       actions_.actSaveAsPicture,
                        history_->ClearAllAction(), history_->DeleteItemAction(), history_->InsertPathAction()})
         if (a && a->isEnabled()) s.RegisterTreeCommand(a);
     connect(navigation_.get(), &Navigation::StateChanged, states_.get(), &CommandStates::Update);
@@ -168,6 +176,14 @@ void MainWindow::ConnectCommands() {
                                      this});
     });
     connect(scan_.get(), &ScanController::ScanStarted, treeFiles_.get(), [this] { treeFiles_->SetReloaded(false); });
+    connect(preferences_.get(), &PreferencesController::Closed, this,
+            [this](const prefs::PreferenceValues& before, const prefs::PreferenceValues& after) {
+                settings_->ReloadAfterPreferences();
+                views_->SettingsLoaded(settings_->Collect());
+                if (SizeCountingChanged(before, after) && !tree_->Root->SubFolders.empty() &&
+                    prompts_->Ask(QString::fromLatin1(kRescanQuestion), Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
+                    scan_->Rescan();
+            });
     // A close asked for during a long command waits for the command to end.
     connect(states_.get(), &CommandStates::BusyChanged, this, [this](bool busy) {
         if (!busy && closePending_) QTimer::singleShot(0, this, &QWidget::close);

@@ -20,12 +20,14 @@ class TSizeTree;
 
 namespace vantum::app {
 
+class ChartOutputController;
 class CommandStates;
 class EscapeWatcher;
 class FileSearchController;
 class GaugeStatus;
 class HistoryController;
 class Navigation;
+class PreferencesController;
 class ScanController;
 class SizeLogController;
 class SortModeSwitch;
@@ -85,6 +87,8 @@ public:
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
     UpdateController& Updates() { return *updates_; }
+    ChartOutputController& ChartOutput() { return *chartOutput_; }
+    PreferencesController& Preferences() { return *preferences_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -123,6 +127,8 @@ private:
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
     std::unique_ptr<UpdateController> updates_;
+    std::unique_ptr<ChartOutputController> chartOutput_;
+    std::unique_ptr<PreferencesController> preferences_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;

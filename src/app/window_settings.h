@@ -47,6 +47,10 @@ public:
     // What was read, updated by Save with the window's state.
     const settings::MainWindowSettings& Values() const { return values_; }
 
+    // After the preferences dialog: reads again the keys it may have changed that the window
+    // keeps (explorer, shredder, zip, size counting, gradient), with the defaults of the start.
+    void ReloadAfterPreferences();
+
     // Writes the window's state; shows the error and returns false when the file cannot be
     // written. Does nothing before Load, nor when the file could not be read at Load (so
     // defaults never replace a file that was not read).
