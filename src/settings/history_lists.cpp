@@ -53,7 +53,7 @@ std::vector<std::string> ReadFolderHistory(const IniFile& ini) {
 }
 
 int WriteTempFolders(IniFile& ini, const std::vector<std::string>& folders) {
-    return WriteList(ini, kTempFoldersSection, folders, kTempFoldersMaxWritten);
+    return WriteList(ini, kTempFoldersSection, folders, static_cast<int>(folders.size()));
 }
 
 std::vector<std::string> ReadTempFolders(const IniFile& ini) {

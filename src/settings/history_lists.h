@@ -14,7 +14,6 @@ namespace vantum::settings {
 inline constexpr std::string_view kHistorySection = "HistoryCombo";
 inline constexpr std::string_view kTempFoldersSection = "TempListView";
 inline constexpr int kHistoryMaxWritten = 51;
-inline constexpr int kTempFoldersMaxWritten = 49;
 
 // Writes "count" and the first max entries; each key is removed before it is written, so it
 // is appended anew in list order. Keys of a longer earlier list stay and are not read.
@@ -28,6 +27,7 @@ std::vector<std::string> ReadList(const IniFile& ini, std::string_view section);
 int WriteFolderHistory(IniFile& ini, const std::vector<std::string>& folders);
 std::vector<std::string> ReadFolderHistory(const IniFile& ini);
 
+// Every folder of the list is written.
 int WriteTempFolders(IniFile& ini, const std::vector<std::string>& folders);
 // Only the entries that name an existing folder.
 std::vector<std::string> ReadTempFolders(const IniFile& ini);

@@ -74,12 +74,11 @@ TEST(TempFolders, DeletedFolderIsDroppedOnReading) {
     EXPECT_EQ(ReadTempFolders(ini), (std::vector<std::string>{a, c}));
 }
 
-TEST(TempFolders, AtMost49Written) {
+TEST(TempFolders, EveryFolderWritten) {
     IniFile ini = IniFile::FromText("");
-    EXPECT_EQ(WriteTempFolders(ini, Folders(50)), 49);
-    EXPECT_EQ(ini.ReadInteger("TempListView", "count", 0), 49);
-    EXPECT_EQ(ini.ReadString("TempListView", "48"), "/data/folder48/");
-    EXPECT_FALSE(ini.ValueExists("TempListView", "49"));
+    EXPECT_EQ(WriteTempFolders(ini, Folders(50)), 50);
+    EXPECT_EQ(ini.ReadInteger("TempListView", "count", 0), 50);
+    EXPECT_EQ(ini.ReadString("TempListView", "49"), "/data/folder49/");
 }
 
 TEST(MakeSureExists, CreatesFolderAndEmptyFileOnce) {
