@@ -107,7 +107,8 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         widgets_.pages, widgets_.barsHost, widgets_.piesHost, widgets_.sizeTreeHost, *prompts_, *states_,
         [this] { return navigation_->CurrentFolder() != nullptr; }, this});
     preferences_ = std::make_unique<PreferencesController>(PreferencesController::Parts{
-        actions_.actPreferences, *prompts_, settings_->Path(), prefs::DesktopPreferencesServices(), this});
+        actions_.actPreferences, *prompts_, settings_->Path(),
+        PreferencesController::DesktopServices(settings_->Path()), this});
 
     widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
     RegisterTreeCommands();

@@ -2,7 +2,20 @@
 
 #include <QAction>
 
+#include "cleaning/temp_types.h"
+#include "settings/settings_path.h"
+
 namespace vantum::app {
+
+prefs::PreferencesServices PreferencesController::DesktopServices(const std::string& settingsPath) {
+    prefs::PreferencesServices s = prefs::DesktopPreferencesServices();
+    s.rebuildTempList = [list = settings::ReplaceExtension(settingsPath, ".tpl")] {
+        std::string error;
+        cleaning::WriteDefaultTempTypes(list, &error);
+        return error;
+    };
+    return s;
+}
 
 PreferencesController::PreferencesController(Parts parts) : QObject(parts.parent), p_(std::move(parts)) {
     connect(p_.action, &QAction::triggered, this, &PreferencesController::ShowPreferences);

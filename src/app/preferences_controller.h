@@ -27,6 +27,8 @@ public:
         QWidget* parent;
     };
     explicit PreferencesController(Parts parts);
+    // The desktop's file-type registration and the default temp-type list beside the settings.
+    static prefs::PreferencesServices DesktopServices(const std::string& settingsPath);
 
     void ShowPreferences();
     // Tests put services of their own here (no desktop registration).

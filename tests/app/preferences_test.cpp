@@ -78,7 +78,7 @@ TEST(Preferences, OpeningAndClosingChangesNothing) {
     EXPECT_EQ(shredder, 4);
     EXPECT_EQ(mode, 1);
     EXPECT_EQ(compression, "Compression Level: 4");
-    EXPECT_FALSE(tempButton) << "no default temp list to build from yet";
+    EXPECT_FALSE(tempButton) << "the test's services build no temp list";
     EXPECT_EQ(ReadFile(t.SettingsPath()), before);
     EXPECT_TRUE(rec.registrations.empty());
     EXPECT_TRUE(t.prompts.texts("ask").isEmpty());
@@ -113,6 +113,24 @@ TEST(Preferences, ChangesAreWrittenAndTheWindowReadsThemAgain) {
     EXPECT_FALSE(t->Scan().CountSystemFolders);
     // No tree shown: nothing to rescan, no question.
     EXPECT_TRUE(t.prompts.texts("ask").isEmpty());
+}
+
+TEST(Preferences, BuildsTheDefaultTempListBesideTheSettings) {
+    test::TestWindow t;
+    t->Activate();
+    Recorded rec;
+    prefs::PreferencesServices s = Fake(rec);
+    s.rebuildTempList = PreferencesController::DesktopServices(t.SettingsPath()).rebuildTempList;
+    t->Preferences().SetServices(s);
+    const std::string list = t.settingsDir / "AppData/Vantu.tpl";
+    RunPreferences(t, [&](TPreferences_Form& f) {
+        ASSERT_TRUE(f.SpeedButton3->isEnabled());
+        f.SpeedButton3->click();
+    });
+    const std::string text = ReadFile(list);
+    EXPECT_EQ(text.rfind("[tmpList]", 0), 0u) << text;
+    EXPECT_NE(text.find("*.tmp"), std::string::npos) << text;
+    EXPECT_TRUE(t.prompts.texts().isEmpty());
 }
 
 TEST(Preferences, AFailedRegistrationIsReportedAndTheBoxSaysSo) {
