@@ -1,5 +1,5 @@
 // Reading a size log of ten years (3 650 days), as the log window does when it opens, against
-// Python's configparser on the same file. Run: build/src/sizelog/bench_sizelog
+// Python's configparser on the same file. Run: build/bench/bench_sizelog
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

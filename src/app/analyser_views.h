@@ -26,13 +26,13 @@ class AnalyserViews {
 public:
     virtual ~AnalyserViews() = default;
 
-    // Tree list: empty it (before the tree is emptied), fill it with the top folder, select
+    // Tree list: empty it (before the tree is emptied; the charts are cleared apart), fill it with the top folder, select
     // a folder's row (collapsing the rest).
     virtual void ClearSizeTreeList() {}
     virtual void FillSizeTreeList(TSizeFolder* /*top*/) {}
     virtual void SelectFolderRow(TSizeFolder* /*folder*/) {}
-    // Re-sort the tree list in the given mode (0 name, 1 size, 2 none) and rebuild the charts
-    // of the current folder. Only called while there is a current folder.
+    // Re-sort the tree list in the given mode (0 name, 1 size, 2 none); the charts take the
+    // mode for their next drawing (ShowFolderCharts). Only called while there is a current folder.
     virtual void ApplySortMode(int /*mode*/, TSizeFolder* /*current*/) {}
     // "Full Size Tree": let the size-bar column take the spare width.
     virtual void SetFullSizeTree(bool /*on*/) {}
@@ -52,7 +52,8 @@ public:
     // Notes on the tree shown; they stay until the next call (a new scan or tree file).
     virtual void SetTreeNotes(const TreeNotes& /*notes*/) {}
 
-    // The window's settings were read at start-up (chart options, sort mode, explorer choice).
+    // The window's settings were read at start-up or changed by the preferences (chart options,
+    // sort mode, explorer choice, ranking length).
     virtual void SettingsLoaded(const settings::MainWindowSettings& /*values*/) {}
 };
 

@@ -99,7 +99,7 @@ AppActions CreateActions(QObject* o) {
     // The desktop's keys for going up and back, beside the program's own F8.
     a.actUpOneDir->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_Up)});
 
-    for (QAction* act : {a.actSave, a.actOpen, a.actExpandSizeTree,
+    for (QAction* act : {a.actExpandSizeTree,
                          a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend, a.actFreeSpace,
                          a.actElypticPie, a.actRotateLeft, a.actRotateRight})
         MarkNotAvailable(act);

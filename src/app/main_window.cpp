@@ -29,6 +29,7 @@
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
 #include "app/tree_file_controller.h"
+#include "app/tree_presenter.h"
 #include "app/update_controller.h"
 #include "app/view_switches.h"
 #include "app/welcome_window.h"
@@ -74,17 +75,18 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
                                              [this] { return navigation_->CurrentFolder(); });
     switches_ = std::make_unique<ViewSwitches>(widgets_, actions_, *navigation_, *status_, views_, *tips_,
                                                [this] { ApplyColors(); });
-    scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_, *navigation_, *status_,
-                                                                   *states_, *history_, *sort_, views_,
+    presenter_ = std::make_unique<TreePresenter>(
+        TreePresenter::Parts{*tree_, widgets_, *navigation_, *status_, *sort_, views_});
+    scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_.historyCombo, *navigation_,
+                                                                   *status_, *states_, *history_, *presenter_,
                                                                    *escape_, *prompts_});
     opener_ = options_.openUrl;
     if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     const HelpController::UrlOpener& opener = opener_;
     help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
-        *tree_, widgets_, *navigation_, *status_, *states_, views_, *escape_, *prompts_});
-    ReplaceAction(actions_, actions_.actSave, treeFiles_->actSave);
-    ReplaceAction(actions_, actions_.actOpen, treeFiles_->actOpen);
+        actions_.actSave, actions_.actOpen, *tree_, *navigation_, *status_, *states_, *presenter_, *escape_,
+        *prompts_});
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
         *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
@@ -176,7 +178,6 @@ void MainWindow::ConnectCommands() {
                                      [this](const std::string& f) { opener_(QUrl::fromLocalFile(QFile::decodeName(f.c_str()))); },
                                      this});
     });
-    connect(scan_.get(), &ScanController::ScanStarted, treeFiles_.get(), [this] { treeFiles_->SetReloaded(false); });
     connect(preferences_.get(), &PreferencesController::Closed, this,
             [this](const prefs::PreferenceValues& before, const prefs::PreferenceValues& after) {
                 settings_->ReloadAfterPreferences();

@@ -33,6 +33,7 @@ class SizeLogController;
 class SortModeSwitch;
 class TipController;
 class TreeFileController;
+class TreePresenter;
 class UpdateController;
 class ViewSwitches;
 class WindowSettings;
@@ -120,6 +121,7 @@ private:
     std::unique_ptr<HistoryController> history_;
     std::unique_ptr<SortModeSwitch> sort_;
     std::unique_ptr<ViewSwitches> switches_;
+    std::unique_ptr<TreePresenter> presenter_;
     std::unique_ptr<ScanController> scan_;
     std::unique_ptr<HelpController> help_;
     std::unique_ptr<TreeFileController> treeFiles_;

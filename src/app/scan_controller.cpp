@@ -1,14 +1,9 @@
 #include "app/scan_controller.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QStackedWidget>
-#include <QToolButton>
 #include <exception>
 
-#include "app/analyser_views.h"
-#include "app/app_actions.h"
 #include "app/command_states.h"
 #include "app/escape_watcher.h"
 #include "app/folder_history.h"
@@ -17,8 +12,7 @@
 #include "app/navigation.h"
 #include "gui/path_text.h"
 #include "gui/prompts.h"
-#include "app/sort_mode.h"
-#include "app/window_layout.h"
+#include "app/tree_presenter.h"
 #include "core/scan.h"
 #include "core/size_format.h"
 #include "core/size_tree.h"
@@ -26,18 +20,6 @@
 namespace vantum::app {
 
 namespace {
-
-// The tree reports to the sink only while one of our operations runs.
-class SinkScope {
-public:
-    SinkScope(TSizeTree& tree, ProgressSink& sink) : tree_(tree) { tree_.SetProgressSink(&sink); }
-    ~SinkScope() { tree_.SetProgressSink(nullptr); }
-    SinkScope(const SinkScope&) = delete;
-    SinkScope& operator=(const SinkScope&) = delete;
-
-private:
-    TSizeTree& tree_;
-};
 
 // Marks the controller running for a scope.
 class RunningScope {
@@ -48,12 +30,6 @@ public:
 private:
     bool& flag_;
 };
-
-bool IsInBranch(const TSizeFolder* f, const TSizeFolder* branch) {
-    for (; f; f = f->Parent)
-        if (f == branch) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -106,7 +82,7 @@ void ScanController::actRunExecute() {
         CommandStates::BusyScope busy(p_.states);
         const QString path = p_.navigation.CurrentPath();
         if (gui::IsExistingFolder(path) || ScanAllDrives) {
-            p_.widgets.historyCombo->setEditText(path);
+            p_.historyCombo->setEditText(path);
             p_.history.AddToHistory();
             ScanDriver(path);
         }
@@ -122,18 +98,6 @@ void ScanController::Rescan() {
     p_.status.CommandEnded();
 }
 
-void ScanController::EmptyViewsAndTree() {
-    p_.navigation.ClearBackHistory();
-    // Nothing may point into the tree once it is emptied.
-    p_.views->ClearSizeRanking();
-    p_.views->ClearSizeTreeList();
-    p_.navigation.SetCurrentFolder(nullptr);
-    p_.views->SetTreeNotes({});
-    p_.tree.ClearBranch(p_.tree.Root.get());
-    p_.views->BarsNormal();
-    p_.status.SetTreeState(QString());
-}
-
 void ScanController::ScanDriver(const QString& path) {
     QElapsedTimer clock;
     clock.start();
@@ -145,8 +109,7 @@ void ScanController::ScanDriver(const QString& path) {
             // An Escape from before this scan must not end it.
             p_.escape.ClearAbort();
             sink_.Pump();
-            EmptyViewsAndTree();
-            emit ScanStarted();
+            p_.presenter.DropTree();
 
             const std::string target = ScanAllDrives ? std::string(kAllDrives) : gui::ToBytes(gui::WithTrailingSlash(path));
             const ScanOptions options{CountSystemFolders, ApparentSizes, 0};
@@ -159,21 +122,11 @@ void ScanController::ScanDriver(const QString& path) {
                 notes.unfinished = SizePartialTree(p_.tree, sink_);
             }
             if (ScanAllDrives) p_.navigation.GoToPath(QString::fromLatin1(kAllDrivesText), false);
-            TSizeFolder* top = r.top;
-            if (top) {
-                p_.views->FillSizeTreeList(top);
-                p_.views->SetTreeNotes(notes);
-                p_.widgets.fpc2->setCurrentIndex(kSizeTreePage);
-                if (p_.widgets.pages->currentIndex() > kRankingPage) p_.widgets.pages->setCurrentIndex(kBarsPage);
-                p_.navigation.SetCurrentFolder(top);
-                p_.status.SetTreeState(TreeStateText(top->CumulatedSize(), notes.partial, notes.unreadable));
-            } else {
-                p_.views->ClearBars();
-            }
+            p_.presenter.ShowTree(r.top, TreePresenter::Origin::Scan, notes);
         }
-        if (TSizeFolder* current = p_.navigation.CurrentFolder()) p_.views->FillSizeRanking(current);
-        p_.sort.ApplySortMode();
     } catch (const std::exception& e) {
+        // What the failed scan built is never shown; nothing may keep a part of it.
+        p_.presenter.DropTree();
         p_.prompts.Message(QString::fromLocal8Bit(e.what()), Prompts::Kind::Error);
     }
     p_.status.SetPanel(1, ElapsedText(clock.elapsed()));
@@ -188,32 +141,18 @@ void ScanController::RefreshBranch(TSizeFolder* folder) {
         CommandStates::BusyScope busy(p_.states);
         RunningScope running(running_);
         try {
-            p_.navigation.ClearBackHistory();
-            // The branch is rebuilt: rows of the views may point into it.
-            p_.views->ClearSizeRanking();
-            p_.views->ClearSizeTreeList();
-            p_.views->BarsNormal();
-            p_.status.SetTreeState(QString());
-            // The branch is dropped and rebuilt: a current folder inside it would dangle.
-            if (p_.navigation.CurrentFolder() && p_.navigation.CurrentFolder() != folder &&
-                IsInBranch(p_.navigation.CurrentFolder(), folder))
-                p_.navigation.SetCurrentFolder(folder);
+            p_.presenter.DropBranch(folder);
             p_.escape.ClearAbort();
             // The gauge runs over the folders found; the size pass sets its range.
             p_.status.ShowGauge(100);
             const bool wasTop = folder == p_.tree.Top();
             vantum::RefreshBranch(p_.tree, folder, CountSystemFolders, sink_);
             TSizeFolder* top = p_.tree.Top();
-            p_.views->FillSizeTreeList(top);
-            const int unreadable = top ? static_cast<int>(UnreadableFolders(*top).size()) : 0;
+            std::optional<TreeNotes> notes;
             // A complete rescan of the top makes a stopped scan whole again.
-            if (wasTop && !sink_.Stopped()) p_.views->SetTreeNotes(TreeNotes{false, {}, unreadable});
-            p_.widgets.fpc2->setCurrentIndex(kSizeTreePage);
-            p_.views->ShowFolderCharts(top);
+            if (wasTop && !sink_.Stopped()) notes = TreeNotes{};
             p_.status.SetPanel(1, QString());
-            if (top) p_.status.SetTreeState(TreeStateText(top->CumulatedSize(), false, unreadable));
-            if (TSizeFolder* current = p_.navigation.CurrentFolder()) p_.views->FillSizeRanking(current);
-            p_.sort.ApplySortMode();
+            p_.presenter.ShowTree(top, TreePresenter::Origin::Refresh, notes);
         } catch (const std::exception& e) {
             p_.prompts.Message(QString::fromLocal8Bit(e.what()), Prompts::Kind::Error);
         }

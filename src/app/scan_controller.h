@@ -11,6 +11,8 @@
 
 #include "app/scan_progress.h"
 
+class QComboBox;
+
 namespace vantum {
 class ProgressSink;
 class Prompts;
@@ -20,14 +22,12 @@ class TSizeTree;
 
 namespace vantum::app {
 
-class AnalyserViewsSlot;
 class CommandStates;
 class EscapeWatcher;
 class GaugeStatus;
 class HistoryController;
 class Navigation;
-class SortModeSwitch;
-struct WindowWidgets;
+class TreePresenter;
 
 // "  mm:ss:zz ms": minutes and seconds in two digits, milliseconds in at least two.
 QString ElapsedText(qint64 milliseconds);
@@ -43,13 +43,12 @@ class ScanController : public QObject {
 public:
     struct Parts {
         TSizeTree& tree;
-        WindowWidgets& widgets;
+        QComboBox* historyCombo;  // shows the path scanned
         Navigation& navigation;
         GaugeStatus& status;
         CommandStates& states;
         HistoryController& history;
-        SortModeSwitch& sort;
-        AnalyserViewsSlot& views;
+        TreePresenter& presenter;
         EscapeWatcher& escape;
         Prompts& prompts;
     };
@@ -78,12 +77,8 @@ public:
 signals:
     // A scan or refresh has ended (also by error or abort).
     void Finished();
-    // A scan (not a refresh) has emptied the tree to build a new one.
-    void ScanStarted();
 
 private:
-    void EmptyViewsAndTree();
-
     Parts p_;
     ScanProgressSink sink_;
     bool running_ = false;

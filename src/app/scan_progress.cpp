@@ -4,8 +4,13 @@
 
 #include "app/escape_watcher.h"
 #include "app/gauge_status.h"
+#include "core/size_tree.h"
 
 namespace vantum::app {
+
+SinkScope::SinkScope(TSizeTree& tree, ProgressSink& sink) : tree_(tree) { tree_.SetProgressSink(&sink); }
+
+SinkScope::~SinkScope() { tree_.SetProgressSink(nullptr); }
 
 ScanProgressSink::ScanProgressSink(GaugeStatus& status, EscapeWatcher& escape) : status_(status), escape_(escape) {}
 

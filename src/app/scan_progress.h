@@ -7,10 +7,26 @@
 
 #include "core/progress.h"
 
+namespace vantum {
+class TSizeTree;
+}
+
 namespace vantum::app {
 
 class EscapeWatcher;
 class GaugeStatus;
+
+// The tree reports to the sink only while one of our operations runs.
+class SinkScope {
+public:
+    SinkScope(TSizeTree& tree, ProgressSink& sink);
+    ~SinkScope();
+    SinkScope(const SinkScope&) = delete;
+    SinkScope& operator=(const SinkScope&) = delete;
+
+private:
+    TSizeTree& tree_;
+};
 
 class ScanProgressSink : public ProgressSink {
 public:

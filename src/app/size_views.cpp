@@ -28,7 +28,6 @@
 #include "app/window_settings.h"
 #include "app/wrap_tool_bar.h"
 #include "core/size_tree.h"
-#include "settings/ini_file.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_load.h"
 #include "views/bar_chart.h"
@@ -283,11 +282,7 @@ void SizeViews::PushPath() {
     charts_->SetCurrentPath(gui::ToBytes(path));
 }
 
-void SizeViews::ClearSizeTreeList() {
-    list_->Clear();
-    // The tree is about to be emptied or replaced: the charts show nothing of it any more.
-    charts_->ClearCharts();
-}
+void SizeViews::ClearSizeTreeList() { list_->Clear(); }
 
 void SizeViews::SetTreeNotes(const TreeNotes& notes) {
     list_->SetNotes(notes.partial, notes.unfinished);
@@ -302,7 +297,6 @@ void SizeViews::ApplySortMode(int mode, TSizeFolder* current) {
     charts_->SetSortMode(mode);
     list_->LoadSortMode(mode);
     list_->SetCurrentFolder(current);
-    // Sorts the list, then asks for the charts of the current folder.
     list_->ApplySortMode();
 }
 
@@ -323,13 +317,7 @@ void SizeViews::ClearBars() { charts_->ClearCharts(); }
 
 void SizeViews::SetRestored(bool on) { charts_->SetRestored(on); }
 
-void SizeViews::FillSizeRanking(TSizeFolder* current) {
-    // Read at each fill: the preferences may have changed the length since start-up.
-    const settings::IniFile ini(w_.Settings().Path());
-    // The stored length as it is: only the preferences dialog shows lengths above 100 as 20.
-    const int length = settings::Read(ini, settings::key::FolderListLength);
-    ranking_->FillSizeRanking(current, length);
-}
+void SizeViews::FillSizeRanking(TSizeFolder* current) { ranking_->FillSizeRanking(current, rankingLength_); }
 
 void SizeViews::ClearSizeRanking() { ranking_->Clear(); }
 
@@ -350,6 +338,7 @@ void SizeViews::SettingsLoaded(const settings::MainWindowSettings& s) {
     charts_->SetSortMode(mode);
     list_->SetUseExternalExplorer(s.useExternalExplorer);
     ranking_->SetUseExternalExplorer(s.useExternalExplorer);
+    rankingLength_ = s.folderListLength;
 }
 
 void InstallSizeViews(MainWindow& window) { window.SetAnalyserViews(std::make_unique<SizeViews>(window)); }

@@ -90,6 +90,7 @@ private:
     std::vector<Adopted> adopted_;
     std::vector<QAction*> menuExtras_;
     QPointer<WrapToolBar> pagingBar_;
+    int rankingLength_ = 20;  // from the settings; the preferences set them again when they change
 };
 
 // Gives the window its real size views.

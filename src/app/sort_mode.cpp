@@ -10,16 +10,8 @@ SortModeSwitch::SortModeSwitch(QAction* sortName, QAction* sortSize, AnalyserVie
                                std::function<TSizeFolder*()> currentFolder, QObject* parent)
     : QObject(parent), sortName_(sortName), sortSize_(sortSize), views_(views),
       currentFolder_(std::move(currentFolder)) {
-    connect(sortName_, &QAction::triggered, this, [this] {
-        mode_ = 0;
-        SetChecks();
-        ApplySortMode();
-    });
-    connect(sortSize_, &QAction::triggered, this, [this] {
-        mode_ = 1;
-        SetChecks();
-        ApplySortMode();
-    });
+    connect(sortName_, &QAction::triggered, this, [this] { Choose(0); });
+    connect(sortSize_, &QAction::triggered, this, [this] { Choose(1); });
     SetChecks();
 }
 
@@ -33,6 +25,14 @@ void SortModeSwitch::ApplySortMode() {
     if (!current) return;
     views_->ApplySortMode(mode_, current);
     SetChecks();
+}
+
+void SortModeSwitch::Choose(int mode) {
+    mode_ = mode;
+    SetChecks();
+    ApplySortMode();
+    // The charts follow the new order.
+    if (TSizeFolder* current = currentFolder_()) views_->ShowFolderCharts(current);
 }
 
 void SortModeSwitch::SetChecks() {

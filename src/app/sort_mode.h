@@ -24,10 +24,13 @@ public:
     int SortMode() const { return mode_; }
     // A stored value: 0 and 1 as they are, anything else unsorted. Sets the check marks.
     void SetSortMode(int stored);
-    // Re-sorts the views in the current mode; nothing while there is no current folder.
+    // Re-sorts the tree list in the current mode and tells the charts the order for their next
+    // drawing; nothing while there is no current folder.
     void ApplySortMode();
 
 private:
+    // A sort command: the new mode, the list re-sorted and the charts redrawn.
+    void Choose(int mode);
     void SetChecks();
 
     QAction* sortName_;

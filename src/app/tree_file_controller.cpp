@@ -1,18 +1,15 @@
 #include "app/tree_file_controller.h"
 
 #include <QAction>
-#include <QKeySequence>
-#include <QStackedWidget>
 #include <algorithm>
 #include <exception>
 
-#include "app/analyser_views.h"
 #include "app/command_states.h"
 #include "app/gauge_status.h"
 #include "app/navigation.h"
 #include "gui/path_text.h"
 #include "gui/prompts.h"
-#include "app/window_layout.h"
+#include "app/tree_presenter.h"
 #include "core/size_tree.h"
 #include "core/tree_file.h"
 
@@ -20,40 +17,14 @@ namespace vantum::app {
 
 namespace {
 
-QAction* MakeAction(QObject* owner, const char* name, const char* caption, const char* hint, QKeySequence key) {
-    auto* a = new QAction(QString::fromLatin1(caption), owner);
-    a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(QString::fromLatin1(hint));
-    a->setStatusTip(QString::fromLatin1(hint));
-    a->setShortcut(key);
-    a->setShortcutContext(Qt::WindowShortcut);
-    return a;
-}
-
-// The tree reports to the sink only while one of our operations runs.
-class SinkScope {
-public:
-    SinkScope(TSizeTree& tree, ProgressSink& sink) : tree_(tree) { tree_.SetProgressSink(&sink); }
-    ~SinkScope() { tree_.SetProgressSink(nullptr); }
-    SinkScope(const SinkScope&) = delete;
-    SinkScope& operator=(const SinkScope&) = delete;
-
-private:
-    TSizeTree& tree_;
-};
-
 QString ErrorText(const std::exception& e) { return QString::fromLocal8Bit(e.what()); }
 
 }  // namespace
 
 TreeFileController::TreeFileController(const Parts& parts, QObject* parent)
     : QObject(parent), p_(parts), sink_(parts.status, parts.escape) {
-    actSave = MakeAction(this, "actSave", "S&ave size tree as", "Save current file size tree",
-                         QKeySequence(Qt::CTRL | Qt::Key_S));
-    actOpen = MakeAction(this, "actOpen", "&Open stored size tree", "Open current file size tree",
-                         QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(actSave, &QAction::triggered, this, &TreeFileController::actSaveExecute);
-    connect(actOpen, &QAction::triggered, this, &TreeFileController::actOpenExecute);
+    connect(p_.actSave, &QAction::triggered, this, &TreeFileController::actSaveExecute);
+    connect(p_.actOpen, &QAction::triggered, this, &TreeFileController::actOpenExecute);
 }
 
 void TreeFileController::actSaveExecute() {
@@ -98,26 +69,12 @@ void TreeFileController::actOpenExecute() {
     p_.status.CommandEnded();
 }
 
-void TreeFileController::EmptyViewsAndTree() {
-    p_.navigation.ClearBackHistory();
-    p_.views->ClearSizeTreeList();
-    p_.views->ClearSizeRanking();
-    p_.views->SetTreeNotes({});
-    p_.views->ClearBars();
-    // Nothing may point into the tree once it is emptied.
-    p_.navigation.SetCurrentFolder(nullptr);
-    SetReloaded(false);
-    p_.tree.ClearBranch(p_.tree.Root.get());
-    p_.views->BarsNormal();
-    p_.status.SetTreeState(QString());
-}
-
 bool TreeFileController::ReloadTreeFile(const QString& fileName) {
     if (p_.states.IsBusy()) return false;
     QString error;
     {
         CommandStates::BusyScope busy(p_.states);
-        EmptyViewsAndTree();
+        p_.presenter.DropTree();
         sink_.Reset();
         try {
             SinkScope sinkScope(p_.tree, sink_);
@@ -125,31 +82,15 @@ bool TreeFileController::ReloadTreeFile(const QString& fileName) {
         } catch (const std::exception& e) {
             error = ErrorText(e);
         }
-        TSizeFolder* top = p_.tree.Top();
-        if (error.isEmpty() && top) {
-            p_.views->FillSizeTreeList(top);
-            p_.widgets.fpc2->setCurrentIndex(kSizeTreePage);
-            if (p_.widgets.pages->currentIndex() > kRankingPage) p_.widgets.pages->setCurrentIndex(kBarsPage);
-            // The first row: its folder becomes current, its charts are drawn, and the explorer
-            // follows when the folder exists on this machine.
-            p_.navigation.ShowTreeFolder(top);
-            SetReloaded(true);
-            // Not re-sorted: the list keeps the file's order until a sort is chosen.
-            p_.views->FillSizeRanking(top);
-            p_.status.SetTreeState(QString::fromLatin1(kTreeReloadedText));
-        } else {
-            // The part read before the error is never shown; drop it so that nothing can reach it.
-            p_.tree.ClearBranch(p_.tree.Root.get());
-            if (error.isEmpty()) error = QStringLiteral("Stream read error");
-        }
+        if (error.isEmpty() && !p_.tree.Top()) error = QStringLiteral("Stream read error");
+        // The part read before an error is never shown; drop it so that nothing can reach it.
+        if (error.isEmpty()) p_.presenter.ShowTree(p_.tree.Top(), TreePresenter::Origin::File);
+        else p_.presenter.DropTree();
     }
     if (!error.isEmpty()) p_.prompts.Message(error, Prompts::Kind::Error);
     return error.isEmpty();
 }
 
-void TreeFileController::SetReloaded(bool on) {
-    reloaded_ = on;
-    p_.views->SetRestored(on);
-}
+bool TreeFileController::TreeReloaded() const { return p_.presenter.TreeReloaded(); }
 
 }  // namespace vantum::app

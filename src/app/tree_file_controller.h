@@ -18,30 +18,27 @@ class TSizeTree;
 
 namespace vantum::app {
 
-class AnalyserViewsSlot;
 class CommandStates;
 class EscapeWatcher;
 class GaugeStatus;
 class Navigation;
-struct WindowWidgets;
+class TreePresenter;
 
 class TreeFileController : public QObject {
     Q_OBJECT
 public:
     struct Parts {
+        QAction* actSave;  // enabled while there is a current folder
+        QAction* actOpen;  // always enabled
         TSizeTree& tree;
-        WindowWidgets& widgets;
         Navigation& navigation;
         GaugeStatus& status;
         CommandStates& states;
-        AnalyserViewsSlot& views;
+        TreePresenter& presenter;
         EscapeWatcher& escape;
         Prompts& prompts;
     };
     explicit TreeFileController(const Parts& parts, QObject* parent = nullptr);
-
-    QAction* actSave;  // enabled while there is a current folder
-    QAction* actOpen;  // always enabled
 
     void actSaveExecute();
     void actOpenExecute();
@@ -51,16 +48,11 @@ public:
     bool ReloadTreeFile(const QString& fileName);
 
     // Whether the tree shown was read from a file (the marks on both charts).
-    bool TreeReloaded() const { return reloaded_; }
-    // Shows or hides the marks; a new scan hides them.
-    void SetReloaded(bool on);
+    bool TreeReloaded() const;
 
 private:
-    void EmptyViewsAndTree();
-
     Parts p_;
     ScanProgressSink sink_;
-    bool reloaded_ = false;
 };
 
 }  // namespace vantum::app

@@ -72,6 +72,7 @@ void WindowSettings::ReloadAfterPreferences() {
     values_.countSystemFolders = fresh.countSystemFolders;
     values_.apparentSizes = fresh.apparentSizes;
     values_.barsGradient = fresh.barsGradient;
+    values_.folderListLength = fresh.folderListLength;
     values_.spaceGainShow = fresh.spaceGainShow;
     t_.scan.CountSystemFolders = fresh.countSystemFolders;
     t_.scan.ApparentSizes = fresh.apparentSizes;

@@ -48,7 +48,7 @@ public:
     const settings::MainWindowSettings& Values() const { return values_; }
 
     // After the preferences dialog: reads again the keys it may have changed that the window
-    // keeps (explorer, shredder, zip, size counting, gradient), with the defaults of the start.
+    // keeps (explorer, shredder, zip, size counting, gradient, ranking length), with the defaults of the start.
     void ReloadAfterPreferences();
 
     // Writes the window's state; shows the error and returns false when the file cannot be

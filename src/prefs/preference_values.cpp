@@ -36,8 +36,9 @@ PreferenceValues ReadValuesInEffect(const settings::IniFile& ini) {
 
 PreferenceValues ReadPreferences(const settings::IniFile& ini) {
     PreferenceValues v = ReadValuesInEffect(ini);
-    if (v.rankingLength < 1 || v.rankingLength > kMaxRankingLength) v.rankingLength = k::FolderListLength.def;
-    v.shredderCount = std::clamp(v.shredderCount, kMinShredderCount, kMaxShredderCount);
+    // A length below 1 cannot be shown either: it goes the way of one above the maximum.
+    v.rankingLength = v.rankingLength < 1 ? k::FolderListLength.def : settings::FolderListLengthShown(v.rankingLength);
+    v.shredderCount = settings::ClampShredderCount(v.shredderCount);
     v.compression = std::clamp(v.compression, kMinCompression, kMaxCompression);
     if (v.deleteMode < kDeleteShredder || v.deleteMode > kDeleteToTrash) v.deleteMode = k::ExplorerShredder.def;
     return v;

@@ -13,9 +13,6 @@
 
 namespace vantum::prefs {
 
-inline constexpr int kMaxRankingLength = 100;
-inline constexpr int kMinShredderCount = 1;
-inline constexpr int kMaxShredderCount = 34;
 inline constexpr int kMinCompression = 1;
 inline constexpr int kMaxCompression = 9;
 

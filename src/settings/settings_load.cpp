@@ -63,6 +63,7 @@ MainWindowSettings ReadMainWindowSettings(const IniFile& ini) {
     s.spaceGainShow = Read(ini, key::SpaceGainShow);
     s.countSystemFolders = Read(ini, key::CountSystemFolders);
     s.apparentSizes = Read(ini, key::ApparentSizes);
+    s.folderListLength = Read(ini, key::FolderListLength);
     s.lastDir = Read(ini, key::LastDir);
     s.enableZoom = Read(ini, key::EnableZoom);
     s.barsGradient = Read(ini, key::BarsGradient);

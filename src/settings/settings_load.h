@@ -46,6 +46,7 @@ struct MainWindowSettings {
     bool spaceGainShow = true;
     bool countSystemFolders = true;
     bool apparentSizes = false;  // files count with their length, not their disk usage
+    int folderListLength = 20;   // ranking rows as stored (only the preferences show >100 as 20)
     std::string lastDir = "/";
     bool enableZoom = true;
     bool barsGradient = true;

@@ -201,7 +201,6 @@ void ChartsController::ApplyOptions() {
     bars_->SetZoomEnabled(enableZoom_);
     bars_->SetGradient(barsGradient_);
     if (!actShowHints2->isChecked()) QToolTip::hideText();
-    emit hintsToggled(actShowHints2->isChecked());
 }
 
 void ChartsController::UpdateActions() {

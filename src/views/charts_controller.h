@@ -133,8 +133,6 @@ signals:
     // "Delete folder to recycle bin" on the folder entry last right-clicked.
     void deleteRequested(vantum::TSizeFolder* folder);
     void folderPropertiesRequested(const std::string& path);
-    // Tool tips of the window and the chart toolbar follow the charts' hint switch.
-    void hintsToggled(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,20 +1,14 @@
 #include "views/folder_shell.h"
 
-#include <QByteArray>
-#include <QDesktopServices>
-#include <QUrl>
 #include <sys/stat.h>
 
 namespace vantum::views {
 
-FolderShell DesktopFolderShell() {
-    FolderShell shell;
-    shell.open = [](const std::string& path) {
-        // Percent-encode the bytes so that names that are not valid UTF-8 still reach the shell.
-        const QByteArray encoded = QByteArray::fromStdString(path).toPercentEncoding("/");
-        QDesktopServices::openUrl(QUrl::fromEncoded("file://" + encoded));
-    };
-    return shell;
+bool OpenWithExplorer(const FolderShell& shell, bool useExternalExplorer, const std::string& path) {
+    if (!FolderExists(path)) return false;
+    if (!useExternalExplorer) return true;
+    if (shell.open) shell.open(path);
+    return false;
 }
 
 bool FolderExists(const std::string& path) {

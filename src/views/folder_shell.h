@@ -12,8 +12,10 @@ struct FolderShell {
     std::function<void(const std::string& path)> showProperties;  // empty: the entry is disabled
 };
 
-// open through QDesktopServices (xdg-open); no properties dialog.
-FolderShell DesktopFolderShell();
+// "Open with Explorer" on a listed folder: the desktop's file manager opens it when the user
+// chose that; true when the window's own explorer is to show it instead. Nothing for a folder
+// that is gone.
+bool OpenWithExplorer(const FolderShell& shell, bool useExternalExplorer, const std::string& path);
 
 // True when path names an existing folder (byte path, no decoding).
 bool FolderExists(const std::string& path);

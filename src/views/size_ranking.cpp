@@ -129,11 +129,7 @@ void SizeRanking::OpenWithExplorer() {
         return;
     }
     const TSizeFolder* folder = model_->FolderAt(rows.front());
-    if (!folder || !FolderExists(folder->Path())) return;
-    if (useExternalExplorer_) {
-        if (shell_.open) shell_.open(folder->Path());
-        return;
-    }
+    if (!folder || !views::OpenWithExplorer(shell_, useExternalExplorer_, folder->Path())) return;
     emit goToPath(QFile::decodeName(QByteArray::fromStdString(folder->Path())), true);
     emit explorerListRequested();
 }

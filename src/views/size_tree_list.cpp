@@ -173,7 +173,6 @@ void SizeTreeList::ApplySortMode() {
     if (sortMode_ == SortByName) model_->sort(SizeTreeModel::ColName, Qt::AscendingOrder);
     else if (sortMode_ == SortBySize) model_->sort(SizeTreeModel::ColCumulated, Qt::DescendingOrder);
     UpdateSortChecks();
-    emit chartsRebuildRequested();
 }
 
 void SizeTreeList::LoadSortMode(int mode) {
@@ -186,6 +185,7 @@ void SizeTreeList::SetSortModeFromAction(int mode) {
     UpdateSortChecks();
     emit sortModeChanged(mode);
     ApplySortMode();
+    emit chartsRebuildRequested();
 }
 
 void SizeTreeList::UpdateSortChecks() {
@@ -236,11 +236,7 @@ void SizeTreeList::OpenWithExplorer() {
         prompts_.Message("No item selected");
         return;
     }
-    if (!FolderExists(folder->Path())) return;
-    if (useExternalExplorer_) {
-        if (shell_.open) shell_.open(folder->Path());
-        return;
-    }
+    if (!views::OpenWithExplorer(shell_, useExternalExplorer_, folder->Path())) return;
     emit goToPath(QFile::decodeName(QByteArray::fromStdString(folder->Path())), true);
     emit explorerListRequested();
 }

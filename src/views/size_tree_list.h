@@ -57,6 +57,7 @@ public:
     void SelectFolderRow(const TSizeFolder* folder);
     // The given row, else the focused one, else the first: its folder becomes current.
     void ShowTreeRow(const QModelIndex& row = {});
+    // Sorts the rows in the current mode; redrawing the charts is the caller's.
     void ApplySortMode();
 
     int SortMode() const { return sortMode_; }
@@ -96,7 +97,8 @@ signals:
     void currentFolderChosen(vantum::TSizeFolder* folder);
     // GoToPath(path, followTree).
     void goToPath(const QString& path, bool followTree);
-    // The sort changed: the charts of CurrentFolder are to be rebuilt.
+    // One of the list's own sort commands changed the order: the charts of CurrentFolder are
+    // to be rebuilt.
     void chartsRebuildRequested();
     void sortModeChanged(int mode);
     // Show the size tree page of the left panel.

@@ -21,6 +21,7 @@
 #include "core/file_search.h"
 #include "core/size_tree.h"
 #include "window_harness.h"
+#include "support/qt_text.h"
 
 using namespace vantum;
 using namespace vantum::app;
@@ -30,7 +31,7 @@ using vantum::test::TestWindow;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 
 // What the result window showed: one "name|ext|folder" per row, top to bottom.
 QStringList Rows(const TFindFileForm& form) {

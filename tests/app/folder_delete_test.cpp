@@ -21,6 +21,7 @@
 #include "views/size_ranking_model.h"
 #include "views/size_tree_list.h"
 #include "views/size_tree_model.h"
+#include "tabc_folders.h"
 #include "window_harness.h"
 
 using namespace vantum;
@@ -31,21 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// T holding A (with B below it) and C.
-struct Fixture {
-    TempDir dir;
-    std::string t, a, b, c;
-    Fixture() {
-        t = dir.mkdir("T");
-        a = dir.mkdir("T/A");
-        b = dir.mkdir("T/A/B");
-        c = dir.mkdir("T/C");
-        dir.write("T/t.bin", std::string(3000, 't'));
-        dir.write("T/A/a.bin", std::string(40000, 'a'));
-        dir.write("T/A/B/b.bin", std::string(70000, 'b'));
-        dir.write("T/C/c.bin", std::string(20000, 'c'));
-    }
-};
+using Fixture = vantum::test::TabcFolders;
 
 struct Window : TestWindow {
     SizeViews* sv = nullptr;

@@ -15,6 +15,7 @@
 #include "gui/path_text.h"
 #include "core/size_tree.h"
 #include "window_harness.h"
+#include "support/qt_text.h"
 
 using namespace vantum;
 using namespace vantum::app;
@@ -23,7 +24,7 @@ using vantum::test::TestWindow;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 
 // T with A below it and B below A, each with a small file.
 struct Fixture {

@@ -23,6 +23,7 @@
 #include "core/size_format.h"
 #include "core/size_tree.h"
 #include "window_harness.h"
+#include "support/qt_text.h"
 
 using namespace vantum;
 using namespace vantum::app;
@@ -31,7 +32,7 @@ using vantum::test::TestWindow;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 constexpr double kMB = 1024.0 * 1024.0;
 
 // T/A/B: A holds 1 MB, B 2 MB; T also has a hidden folder with 1 MB. Folder entries add a
@@ -77,8 +78,9 @@ TEST(Scan, ScansTheCurrentFolderAndShowsTheResult) {
     EXPECT_EQ(top->Name, "T");
     EXPECT_NEAR(top->CumulatedSize(), 4.0, 0.05);  // hidden folders count by default
     EXPECT_EQ(t.views->filledWith, top);
-    const std::vector<std::string> want{"ClearSizeTreeList", "BarsNormal", "FillSizeTreeList", "FillSizeRanking",
-                                        "ApplySortMode"};
+    // Dropped, then refilled: the charts drawn once, explicitly, after the sort.
+    const std::vector<std::string> want{"ClearSizeTreeList", "ClearBars",     "BarsNormal",      "FillSizeTreeList",
+                                        "FillSizeRanking",   "ApplySortMode", "ShowFolderCharts"};
     EXPECT_EQ(t.views->calls, want);
     for (bool b : busyAtCalls) EXPECT_TRUE(b);
     for (bool e : runEnabled) EXPECT_FALSE(e);
@@ -262,10 +264,11 @@ TEST(Refresh, RescansTheBranchAndCorrectsTheTotals) {
     EXPECT_NEAR(top->SubFoldersSize, 5.0, 0.05);
     EXPECT_TRUE(t->Nav().BackHistory().empty());
     EXPECT_FALSE(t->Actions().actBack->isEnabled());
-    const std::vector<std::string> want{"ClearSizeTreeList", "BarsNormal", "FillSizeTreeList", "ShowFolderCharts",
-                                        "FillSizeRanking", "ApplySortMode"};
+    const std::vector<std::string> want{"ClearSizeTreeList", "ClearBars",     "BarsNormal",      "FillSizeTreeList",
+                                        "FillSizeRanking",   "ApplySortMode", "ShowFolderCharts"};
     EXPECT_EQ(t.views->calls, want);
     EXPECT_EQ(t.views->filledWith, top);
+    EXPECT_EQ(t.views->chartsOf, a);
     EXPECT_TRUE(t->Status().Timer3().isActive());
 }
 

@@ -439,7 +439,19 @@ TEST(Shell, ToolBarsFitTheDefaultAndTheSmallestWindow) {
     for (QSize size : {QSize(900, 600), QSize(500, 400)}) {
         SCOPED_TRACE(size.width());
         t->resize(size);
-        QTest::qWait(50);
+        // The bars re-flow through posted layout requests: wait until every shown button is the
+        // widget at its own centre (bounded), then check everything below.
+        const auto settled = [&] {
+            for (WrapToolBar* bar : {w.toolBar7, w.toolBar1, w.toolBar2, w.toolBar8}) {
+                for (QToolButton* b : bar->Buttons()) {
+                    if (!b->isVisible()) continue;
+                    const QRect r(b->mapTo(t.window.get(), QPoint(0, 0)), b->size());
+                    if (t->childAt(r.center()) != b) return false;
+                }
+            }
+            return t->size() == size;
+        };
+        QTest::qWaitFor(settled, 5000);
         if (size.width() == 900) {
             EXPECT_LE(w.toolBar1->RowCount(), 2);
             EXPECT_LE(w.toolBar7->RowCount(), 1);

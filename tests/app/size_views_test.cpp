@@ -6,7 +6,9 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/app_actions.h"
@@ -26,7 +28,9 @@
 #include "views/size_ranking_model.h"
 #include "views/size_tree_list.h"
 #include "views/size_tree_model.h"
+#include "tabc_folders.h"
 #include "window_harness.h"
+#include "support/qt_text.h"
 
 using namespace vantum;
 using namespace vantum::app;
@@ -35,23 +39,9 @@ using vantum::test::TestWindow;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 
-// T holding A (with B below it) and C; files in T, A, B and C.
-struct Fixture {
-    TempDir dir;
-    std::string t, a, b, c;
-    Fixture() {
-        t = dir.mkdir("T");
-        a = dir.mkdir("T/A");
-        b = dir.mkdir("T/A/B");
-        c = dir.mkdir("T/C");
-        dir.write("T/t.bin", std::string(3000, 't'));
-        dir.write("T/A/a.bin", std::string(40000, 'a'));
-        dir.write("T/A/B/b.bin", std::string(70000, 'b'));
-        dir.write("T/C/c.bin", std::string(20000, 'c'));
-    }
-};
+using Fixture = vantum::test::TabcFolders;
 
 // A test window with the real views in place of the recording ones.
 struct Window : TestWindow {
@@ -273,6 +263,39 @@ TEST(SizeViews, RefreshNewScanAndFailedOpenLeaveNoViewInADroppedTree) {
     EXPECT_EQ(w.Ranking().SizeRankGB()->title(), QString());
     emit w.Charts().bars()->entryClicked(0, Qt::LeftButton);
     EXPECT_EQ(w->Nav().CurrentFolder(), nullptr);
+}
+
+TEST(SizeViews, AStoppedScanShowsOnlyWhatItFound) {
+    Fixture f;
+    for (int i = 0; i < 30; ++i) f.dir.mkdir("T/A/many/" + std::to_string(i) + "/x");
+    Window w;
+    w->Activate();
+    ScanFolder(w, f.t);
+    ASSERT_NE(EntryIndex(w.Charts(), "C"), -1);
+    ASSERT_GT(w.Ranking().Model()->rowCount(), 0);
+
+    // Escape while the scan of A starts: T's tree is dropped, A's partial one shown.
+    w->Nav().GoToPath(Q(f.a), false);
+    QTimer::singleShot(0, w.window.get(), [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(w->Widgets().dirTree, &esc);
+    });
+    w->Actions().actRun->trigger();
+    ASSERT_TRUE(vantum::test::WaitUntilIdle(*w));
+    TSizeFolder* top = w->Tree().Top();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->Path(), f.a + "/");
+    EXPECT_EQ(w->Nav().CurrentFolder(), top);
+    EXPECT_EQ(w.Charts().CurrentFolder(), top);
+    for (views::ChartView* c : {static_cast<views::ChartView*>(w.Charts().bars()),
+                                static_cast<views::ChartView*>(w.Charts().pies())}) {
+        ASSERT_NE(c->Model(), nullptr);
+        for (const auto& e : c->Model()->entries) EXPECT_NE(e.label, "C");
+    }
+    auto* ranking = w.Ranking().Model();
+    for (int r = 0; r < ranking->rowCount(); ++r)
+        EXPECT_EQ(ranking->FolderAt(ranking->index(r, 0))->Path().rfind(f.a, 0), 0u);
+    ExpectViewsConsistent(w);
 }
 
 TEST(SizeViews, TheRankingTakesTheStoredLengthAbove100) {

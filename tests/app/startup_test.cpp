@@ -22,6 +22,7 @@
 #include "app/view_switches.h"
 #include "app/window_settings.h"
 #include "window_harness.h"
+#include "support/qt_text.h"
 
 using namespace vantum;
 using namespace vantum::app;
@@ -31,7 +32,7 @@ using vantum::test::TestWindow;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 
 TEST(Startup, FirstRunShowsTheWelcomeAndCreatesTheFile) {
     TestWindow t;

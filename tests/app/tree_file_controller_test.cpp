@@ -20,6 +20,7 @@
 #include "core/size_tree.h"
 #include "core/tree_file.h"
 #include "window_harness.h"
+#include "support/qt_text.h"
 
 using namespace vantum;
 using namespace vantum::app;
@@ -29,7 +30,7 @@ using vantum::test::TestWindow;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 
 // Also records the calls the plain recording views do not know.
 class MarkRecordingViews : public test::RecordingViews {
@@ -98,19 +99,22 @@ TEST(TreeFileCommands, MenuEntriesAndEnabling) {
     Window w;
     w->Activate();
     TreeFileController& c = w->TreeFiles();
-    EXPECT_EQ(w->Actions().actSave, c.actSave);
-    EXPECT_EQ(w->Actions().actOpen, c.actOpen);
-    EXPECT_EQ(w->Actions().Find("actSave"), c.actSave);
+    QAction* actSave = w->Actions().actSave;
+    QAction* actOpen = w->Actions().actOpen;
+    // One action each, the window's.
+    EXPECT_EQ(w->Actions().Find("actSave"), actSave);
+    EXPECT_EQ(w->findChildren<QAction*>("actSave"), QList<QAction*>{actSave});
+    EXPECT_EQ(w->findChildren<QAction*>("actOpen"), QList<QAction*>{actOpen});
     QMenu* file = w->Widgets().menuBar->findChild<QMenu*>("File1");
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(file->actions().contains(c.actSave));
-    EXPECT_TRUE(file->actions().contains(c.actOpen));
-    EXPECT_EQ(c.actSave->text(), "S&ave size tree as");
-    EXPECT_EQ(c.actSave->shortcut(), QKeySequence("Ctrl+S"));
-    EXPECT_EQ(c.actOpen->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_TRUE(file->actions().contains(actSave));
+    EXPECT_TRUE(file->actions().contains(actOpen));
+    EXPECT_EQ(actSave->text(), "S&ave size tree as");
+    EXPECT_EQ(actSave->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(actOpen->shortcut(), QKeySequence("Ctrl+O"));
     // Save needs a current folder; Open is always there.
-    EXPECT_FALSE(c.actSave->isEnabled());
-    EXPECT_TRUE(c.actOpen->isEnabled());
+    EXPECT_FALSE(actSave->isEnabled());
+    EXPECT_TRUE(actOpen->isEnabled());
     c.actSaveExecute();  // nothing to save: no dialog
     EXPECT_TRUE(w.prompts.shown.empty());
 
@@ -118,13 +122,13 @@ TEST(TreeFileCommands, MenuEntriesAndEnabling) {
     Fixture f;
     std::vector<bool> anyOn;
     w.views->onCall = [&](const std::string&) {
-        anyOn.push_back(c.actSave->isEnabled() || c.actOpen->isEnabled() ||
+        anyOn.push_back(actSave->isEnabled() || actOpen->isEnabled() ||
                         w->FileSearch().actFindFiles->isEnabled() || w->FileSearch().actfindfilescurrent->isEnabled());
     };
     Scan(w, f.t);
     ASSERT_FALSE(anyOn.empty());
     for (bool on : anyOn) EXPECT_FALSE(on);
-    EXPECT_TRUE(c.actSave->isEnabled());
+    EXPECT_TRUE(actSave->isEnabled());
 }
 
 TEST(TreeFileCommands, SavedTreeReopensInAFreshWindowMarkedReloaded) {
@@ -162,9 +166,9 @@ TEST(TreeFileCommands, SavedTreeReopensInAFreshWindowMarkedReloaded) {
     EXPECT_TRUE(w.prompts.shown.empty()) << "no dialog at a command-line reload";
     EXPECT_FALSE(w->Status().GaugeVisible());
     EXPECT_TRUE(w->Actions().actSave->isEnabled());
-    const std::vector<std::string> want{"ClearSizeTreeList", "ClearSizeRanking", "ClearBars",       "SetRestored(0)",
-                                        "BarsNormal",        "FillSizeTreeList", "ShowFolderCharts", "SetRestored(1)",
-                                        "FillSizeRanking"};
+    const std::vector<std::string> want{"ClearSizeTreeList", "ClearSizeRanking", "ClearBars",       "BarsNormal",
+                                        "SetRestored(0)",    "FillSizeTreeList", "SetRestored(1)",  "FillSizeRanking",
+                                        "ShowFolderCharts"};
     EXPECT_EQ(w.views->calls, want);
 
     // Saving the reopened tree writes the same records.

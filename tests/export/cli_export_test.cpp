@@ -5,13 +5,14 @@
 
 #include "export_fixture.h"
 #include "support/temp_dir.h"
+#include "support/qt_text.h"
 
 namespace vantum::test {
 namespace {
 
 ProcessResult Cli(const QStringList& args) { return RunProcess(QStringLiteral(VANTUM_CLI_PATH), args); }
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+using vantum::test::Q;
 
 TEST(CliExport, ExportsAFolderOfASavedTreeAndAScannedFolder) {
     TempDir dir;

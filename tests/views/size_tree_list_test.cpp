@@ -145,10 +145,10 @@ TEST_F(SizeTreeListTest, SortModesAndTheirCommands) {
     EXPECT_EQ(charts.count(), 0);
 
     list->SetCurrentFolder(top);
-    list->ApplySortMode();
+    list->ApplySortMode();  // sorts only: the window draws the charts itself
     EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"media", "Docs"}));
     EXPECT_EQ(ChildNames(media), (std::vector<std::string>{"photos", "Audio"}));
-    EXPECT_EQ(charts.count(), 1);
+    EXPECT_EQ(charts.count(), 0);
 
     list->actSortName->trigger();
     EXPECT_EQ(list->SortMode(), SizeTreeList::SortByName);
@@ -156,7 +156,7 @@ TEST_F(SizeTreeListTest, SortModesAndTheirCommands) {
     EXPECT_FALSE(list->actSortSize->isChecked());
     EXPECT_EQ(ChildNames(media), (std::vector<std::string>{"Audio", "photos"}));
     EXPECT_EQ(modes.count(), 1);
-    EXPECT_EQ(charts.count(), 2);
+    EXPECT_EQ(charts.count(), 1);
 
     for (int unsorted : {2, 7}) {  // any other stored value leaves the order
         list->LoadSortMode(unsorted);

@@ -15,6 +15,7 @@
 
 #include "gui/prompts.h"
 #include "prefs/file_types.h"
+#include "settings/settings_keys.h"
 
 namespace vantum::prefs {
 namespace {
@@ -95,9 +96,9 @@ QWidget* TPreferences_Form::BuildSettingsPage() {
     auto* rankingLayout = new QHBoxLayout(ranking);
     Edit1 = new QSpinBox(ranking);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setRange(1, kMaxRankingLength);
+    Edit1->setRange(1, settings::kFolderListLengthMax);
     rankingLayout->addWidget(Edit1);
-    rankingLayout->addWidget(new QLabel(QStringLiteral("Max. %1").arg(kMaxRankingLength), ranking));
+    rankingLayout->addWidget(new QLabel(QStringLiteral("Max. %1").arg(settings::kFolderListLengthMax), ranking));
     rankingLayout->addStretch();
     layout->addWidget(ranking);
 
@@ -152,7 +153,7 @@ QWidget* TPreferences_Form::BuildExplorerPage() {
     auto* shredderLayout = new QHBoxLayout(shredder);
     EdtSchredder = new QSpinBox(shredder);
     EdtSchredder->setObjectName(QStringLiteral("EdtSchredder"));
-    EdtSchredder->setRange(kMinShredderCount, kMaxShredderCount);
+    EdtSchredder->setRange(settings::kShredderCountMin, settings::kShredderCountMax);
     shredderLayout->addWidget(EdtSchredder);
     shredderLayout->addWidget(new QLabel(QStringLiteral("Overwrite deletet files n times (default 34)"), shredder));
     shredderLayout->addStretch();
