@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
         QTextDocument doc;
         doc.setDefaultFont(list.View()->font());
         doc.setHtml(html);
+        doc.setPageSize(peer.pageRect(QPrinter::Point).size());
         doc.print(&peer);
         peerPages = doc.pageCount();
     });
