@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLayout>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -28,12 +29,14 @@
 #include "app/size_log_controller.h"
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
+#include "app/traces_controller.h"
 #include "app/tree_file_controller.h"
 #include "app/tree_presenter.h"
 #include "app/update_controller.h"
 #include "app/view_switches.h"
 #include "app/welcome_window.h"
 #include "app/window_settings.h"
+#include "cleaning/traces_ui/traces_page.h"
 #include "core/size_tree.h"
 #include "export/export_command.h"
 #include "settings/settings_path.h"
@@ -103,6 +106,12 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     updates_ = std::make_unique<UpdateController>(UpdateController::Parts{
         actions_.actCheckForUpdate, *prompts_, *status_, *states_, *escape_,
         QFile::decodeName(settings::ReplaceExtension(SettingsFile(), ".kbw").c_str())});
+    auto* tracesPage = new cleaning::TracesPage;
+    widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
+    traces_ = std::make_unique<TracesController>(
+        TracesController::Parts{*tracesPage, widgets_.cleanAllButton, *prompts_, SettingsFile(),
+                                std::filesystem::path(SettingsFile()).parent_path().string(), opener_, this},
+        TracesController::Desktop{});
 
     chartOutput_ = std::make_unique<ChartOutputController>(ChartOutputController::Parts{
         actions_.actPrint, actions_.actPrintVST, actions_.actBarClbd, actions_.actPieClbd, actions_.actSaveAsPicture,

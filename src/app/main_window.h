@@ -32,6 +32,7 @@ class ScanController;
 class SizeLogController;
 class SortModeSwitch;
 class TipController;
+class TracesController;
 class TreeFileController;
 class TreePresenter;
 class UpdateController;
@@ -90,6 +91,7 @@ public:
     UpdateController& Updates() { return *updates_; }
     ChartOutputController& ChartOutput() { return *chartOutput_; }
     PreferencesController& Preferences() { return *preferences_; }
+    TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
@@ -131,6 +133,7 @@ private:
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ChartOutputController> chartOutput_;
     std::unique_ptr<PreferencesController> preferences_;
+    std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;
     bool settingsSaved_ = false;

@@ -187,7 +187,7 @@ void BuildRightPanel(WindowWidgets& w, const AppActions& a) {
         {"ToolButton5", "Explorer list view", ""},
         {"ToolButton7", "Clean temp files", ""},
         {"ToolButton8", "Clean shortcuts", ""},
-        {"ToolButton47", "Clean IE Traces", ""},
+        {"ToolButton47", "Clean browser traces", ""},
     };
     for (int i = 0; i < kRightPageCount; ++i) {
         w.pageButtons[i] = w.toolBar2->AddButton(QString::fromLatin1(buttons[i].name),

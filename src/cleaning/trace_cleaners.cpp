@@ -8,6 +8,8 @@
 #include <iterator>
 #include <numeric>
 
+#include "platform/trash.h"
+
 namespace vantum::cleaning {
 
 namespace {
@@ -96,6 +98,44 @@ CleanReport CleanVlcRecentMedia(const std::string& configHome, bool listOnly) {
     report.removed.push_back("VLC recent media in " + file + ": " + std::to_string(entries) + " entries");
     report.items += entries;
     report.bytesFreed += text.size() - out.size();
+    return report;
+}
+
+CleanReport EmptyTrashes(const platform::Trash& trash, bool listOnly) {
+    CleanReport report;
+    if (listOnly) {
+        for (const auto& item : trash.List()) report.removed.push_back(item.originalPath);
+        report.items = report.removed.size();
+        report.bytesFreed = trash.Size();
+        return report;
+    }
+    const platform::TrashResult r = trash.Empty();
+    report.items = r.items;
+    report.bytesFreed = r.bytes;
+    if (r.items > 0)
+        report.removed.push_back(std::to_string(r.items) + (r.items == 1 ? " item" : " items") + " in the trash");
+    report.skipped = r.problems;
+    return report;
+}
+
+CleanReport ClearRegistryValues(platform::RegistryStore& store, platform::RegRoot root, std::string_view key,
+                                bool listOnly) {
+    CleanReport report;
+    auto contents = store.OpenKey(root, key);
+    if (!contents) return report;
+    const std::string where = std::string(platform::RootName(root)) + "\\" + std::string(key);
+    // From the last value to the first, as the values were enumerated.
+    for (auto v = contents->values.rbegin(); v != contents->values.rend(); ++v) {
+        const std::string name = v->name.empty() ? std::string("(default)") : "\"" + v->name + "\"";
+        if (!listOnly && !store.DeleteValue(root, key, v->name)) {
+            const std::string why = store.LastError();
+            report.skipped.push_back(name + " of " + where + ": " + (why.empty() ? "could not be deleted" : why));
+            continue;
+        }
+        report.removed.push_back(name + " of " + where);
+        report.bytesFreed += v->name.size() + v->text.size() + v->bytes.size();
+        ++report.items;
+    }
     return report;
 }
 

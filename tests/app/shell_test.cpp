@@ -61,7 +61,7 @@ TEST(Shell, ControlsCarryTheirNamesAndCaptions) {
                      {"ToolButton13", "SizeTree"}, {"ToolButton3", "Bar chart"}, {"ToolButton6", "Pie chart"},
                      {"ToolButton45", "Size ranking"}, {"ToolButton5", "Explorer list view"},
                      {"ToolButton7", "Clean temp files"}, {"ToolButton8", "Clean shortcuts"},
-                     {"ToolButton47", "Clean IE Traces"}, {"ToolButton14", "Clean all"}}) {
+                     {"ToolButton47", "Clean browser traces"}, {"ToolButton14", "Clean all"}}) {
         auto* tb = Child<QToolButton>(w, b.name);
         ASSERT_NE(tb, nullptr) << b.name;
         EXPECT_EQ(tb->text(), QString::fromLatin1(b.text));
@@ -451,7 +451,7 @@ TEST(Shell, ToolBarsFitTheDefaultAndTheSmallestWindow) {
             }
             return t->size() == size;
         };
-        QTest::qWaitFor(settled, 5000);
+        if (!QTest::qWaitFor(settled, 5000)) ADD_FAILURE() << "the tool bars did not settle";
         if (size.width() == 900) {
             EXPECT_LE(w.toolBar1->RowCount(), 2);
             EXPECT_LE(w.toolBar7->RowCount(), 1);
