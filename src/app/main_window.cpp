@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/archive_controller.h"
 #include "app/about_box.h"
 #include "app/chart_output_controller.h"
 #include "app/color_scheme.h"
@@ -24,8 +25,10 @@
 #include "app/history_controller.h"
 #include "app/navigation.h"
 #include "app/preferences_controller.h"
+#include "gui/path_text.h"
 #include "gui/qt_prompts.h"
 #include "app/scan_controller.h"
+#include "app/shortcut_page_controller.h"
 #include "app/size_log_controller.h"
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
@@ -35,7 +38,9 @@
 #include "app/update_controller.h"
 #include "app/view_switches.h"
 #include "app/welcome_window.h"
+#include "app/temp_page_controller.h"
 #include "app/window_settings.h"
+#include "cleaning/pages/temp_page.h"
 #include "cleaning/traces_ui/traces_page.h"
 #include "core/size_tree.h"
 #include "export/export_command.h"
@@ -100,12 +105,22 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     sizeLog_ = std::make_unique<SizeLogController>(
         actions_.actHardDiskSpace, *prompts_,
         (std::filesystem::path(SettingsFile()).parent_path() / settings::kSizeLogFileName).string(), this);
+    tempPage_ = std::make_unique<TempPageController>(TempPageController::Parts{
+        *tree_, widgets_, *navigation_, *status_, *states_, *escape_, *prompts_,
+        [this] { return treeFiles_->TreeReloaded(); }, opener, SettingsFile()});
+    settings_->SetTempFoldersSource([this] { return tempPage_->Page()->TempFolders(); });
     if (!hooks_.recordFreeSpaceBaseline)
         hooks_.recordFreeSpaceBaseline = [this] { sizeLog_->RecordBaseline(settings_->Values().spaceGainShow); };
     if (!hooks_.closeQuery) hooks_.closeQuery = [this] { sizeLog_->WindowClosing(); };
     updates_ = std::make_unique<UpdateController>(UpdateController::Parts{
         actions_.actCheckForUpdate, *prompts_, *status_, *states_, *escape_,
         QFile::decodeName(settings::ReplaceExtension(SettingsFile(), ".kbw").c_str())});
+    archives_ = std::make_unique<ArchiveController>(ArchiveController::Parts{
+        *tree_, *prompts_, *status_, *states_, *scan_, *escape_, *settings_,
+        settings::ReplaceExtension(SettingsFile(), ".log"),
+        [this] { return gui::ToBytes(navigation_->CurrentPath()); }, this});
+    shortcuts_ = std::make_unique<ShortcutPageController>(ShortcutPageController::Parts{
+        widgets_, *navigation_, *status_, *states_, *escape_, *prompts_, opener});
     auto* tracesPage = new cleaning::TracesPage;
     widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
     traces_ = std::make_unique<TracesController>(
@@ -230,6 +245,7 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     };
     settings_->Load(welcome);
     views_->SettingsLoaded(settings_->Values());
+    tempPage_->SettingsLoaded(settings_->Values().tempFolders, settings_->Values().useExternalExplorer);
     navigation_->ShowStartFolder(settings_->StartFolder());
     // A tree reloaded from the command line stays current: it is shown, and saving or
     // searching it must work.
@@ -250,6 +266,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         closePending_ = true;
         scan_->RequestStop();
         fileSearch_->RequestStop();
+        tempPage_->RequestStop();
+        shortcuts_->RequestStop();
         event->ignore();
         return;
     }
@@ -271,6 +289,7 @@ std::string MainWindow::SettingsFile() const {
 void MainWindow::SaveSettingsOnce() {
     if (settingsSaved_ || !settings_ || !settings_->Loaded()) return;
     settingsSaved_ = true;
+    tempPage_->SaveTypes();
     settings_->Save();
 }
 

@@ -21,6 +21,7 @@ class TSizeTree;
 namespace vantum::app {
 
 class ChartOutputController;
+class ArchiveController;
 class CommandStates;
 class EscapeWatcher;
 class FileSearchController;
@@ -29,7 +30,9 @@ class HistoryController;
 class Navigation;
 class PreferencesController;
 class ScanController;
+class ShortcutPageController;
 class SizeLogController;
+class TempPageController;
 class SortModeSwitch;
 class TipController;
 class TracesController;
@@ -88,9 +91,13 @@ public:
     TreeFileController& TreeFiles() { return *treeFiles_; }
     FileSearchController& FileSearch() { return *fileSearch_; }
     SizeLogController& SizeLog() { return *sizeLog_; }
+    TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
     ChartOutputController& ChartOutput() { return *chartOutput_; }
     PreferencesController& Preferences() { return *preferences_; }
+    // Zip, unzip, copy with overwrite-older and "Move to archive".
+    ArchiveController& Archives() { return *archives_; }
+    ShortcutPageController& Shortcuts() { return *shortcuts_; }
     TracesController& Traces() { return *traces_; }
     // Opens URLs for the window (the desktop's, or the one of the options).
     const HelpController::UrlOpener& UrlOpener() const { return opener_; }
@@ -130,9 +137,12 @@ private:
     std::unique_ptr<FileSearchController> fileSearch_;
     std::unique_ptr<WindowSettings> settings_;
     std::unique_ptr<SizeLogController> sizeLog_;
+    std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ChartOutputController> chartOutput_;
     std::unique_ptr<PreferencesController> preferences_;
+    std::unique_ptr<ArchiveController> archives_;
+    std::unique_ptr<ShortcutPageController> shortcuts_;
     std::unique_ptr<TracesController> traces_;
     bool activated_ = false;
     bool closePending_ = false;

@@ -16,6 +16,7 @@
 #include "app/file_manager.h"
 #include "app/file_search_controller.h"
 #include "app/folder_properties.h"
+#include "app/archive_controller.h"
 #include "app/folder_delete_controller.h"
 #include "app/gauge_status.h"
 #include "app/main_window.h"
@@ -140,6 +141,8 @@ void SizeViews::ConnectList() {
             [&ww] { ww.pages->setCurrentIndex(kExplorerPage); });
     connect(list, &views::SizeTreeList::deleteRequested, this,
             [this](TSizeFolder* f) { delete_->DeleteToTrash(f, FolderDeleteController::Refresh::Folder); });
+    connect(list, &views::SizeTreeList::moveToArchiveRequested, this,
+            [this](TSizeFolder* f) { w_.Archives().MoveFolderToArchive(f); });
 }
 
 void SizeViews::ConnectRanking() {
@@ -153,6 +156,8 @@ void SizeViews::ConnectRanking() {
             [&ww] { ww.pages->setCurrentIndex(kExplorerPage); });
     connect(r, &views::SizeRanking::deleteRequested, this,
             [this](TSizeFolder* f) { delete_->DeleteToTrash(f, FolderDeleteController::Refresh::Folder); });
+    connect(r, &views::SizeRanking::moveToArchiveRequested, this,
+            [this](TSizeFolder* f) { w_.Archives().MoveFolderToArchive(f); });
 }
 
 void SizeViews::ConnectCharts() {
@@ -191,6 +196,11 @@ void SizeViews::ConnectCharts() {
             [this](const std::string& path) { ShowFolderProperties(path); });
     connect(c, &views::ChartsController::deleteRequested, this,
             [this](TSizeFolder* f) { delete_->DeleteToTrash(f, FolderDeleteController::Refresh::Parent); });
+    // The charts show the current folder again afterwards, one level up, as "Up one folder" does.
+    connect(c, &views::ChartsController::moveToArchiveRequested, this, [this](TSizeFolder* f) {
+        if (!w_.Archives().MoveFolderToArchive(f)) return;
+        if (w_.Nav().UpAllowed()) w_.Nav().GoUp();
+    });
     connect(c, &views::ChartsController::refreshBranchRequested, this,
             [this] { w_.Scan().RefreshBranch(w_.Nav().CurrentFolder()); });
     // The window's hint switch rules the charts' hints too.

@@ -104,6 +104,7 @@ settings::MainWindowSettings WindowSettings::Collect() const {
     if (!t_.navigation.CurrentPath().isEmpty()) s.lastDir = gui::ToBytes(t_.navigation.CurrentPath());
     s.history.clear();
     for (const QString& h : t_.history.Items()) s.history.push_back(gui::ToBytes(h));
+    if (tempFolders_) s.tempFolders = tempFolders_();
     return s;
 }
 

@@ -46,6 +46,10 @@ public:
     QString StartFolder() const;
     // What was read, updated by Save with the window's state.
     const settings::MainWindowSettings& Values() const { return values_; }
+    // What the commands change while the program runs: the compression level (kept in memory)
+    // and the copy start folder (written back by Save).
+    int& CompressionLevel() { return values_.compressionRatio; }
+    std::string& CopyStartFolder() { return values_.copyDir; }
 
     // After the preferences dialog: reads again the keys it may have changed that the window
     // keeps (explorer, shredder, zip, size counting, gradient, ranking length), with the defaults of the start.
@@ -57,6 +61,8 @@ public:
     bool Save();
     // The window's state as Save would write it.
     settings::MainWindowSettings Collect() const;
+    // Where Collect takes the folders with temporary files from (else they stay as read).
+    void SetTempFoldersSource(std::function<std::vector<std::string>()> source) { tempFolders_ = std::move(source); }
 
 private:
     std::string path_;
@@ -65,6 +71,7 @@ private:
     settings::MainWindowSettings values_;
     bool loaded_ = false;
     bool keepFile_ = false;  // the file could not be read at start: never replaced
+    std::function<std::vector<std::string>()> tempFolders_;
 };
 
 }  // namespace vantum::app

@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "filemgr/lec_batch.h"
+#include "filemgr/shredder.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ namespace fs = std::filesystem;
 struct Options {
     std::string passphrase_file;
     vantum::LecBatchOptions batch;
+    vantum::ShredAllowLinks allow_links;
     std::vector<std::string> paths;
 };
 
@@ -84,8 +86,8 @@ int Usage(const char* text) {
 }
 
 constexpr const char* kEncryptUsage =
-    "encrypt [--passphrase-file F] [--remove-source delete|shred] [--passes N] FILE|FOLDER...  "
-    "-- encrypt to .lec files beside them";
+    "encrypt [--passphrase-file F] [--remove-source delete|shred] [--passes N] [--force] FILE|FOLDER...  "
+    "-- encrypt to .lec files beside them (--force: shred also sources with other hard links)";
 constexpr const char* kDecryptUsage =
     "decrypt [--passphrase-file F] [--replace] FILE.lec|FOLDER...  -- decrypt .lec files beside them";
 
@@ -107,6 +109,8 @@ bool ParseArgs(const vantum::cli::Args& args, bool encrypt, Options& o) {
                 return false;
             }
             if (o.batch.shred_passes < 1 || o.batch.shred_passes > 34) return false;
+        } else if (encrypt && a == "--force") {
+            o.batch.shred_questions = &o.allow_links;
         } else if (!encrypt && a == "--replace") {
             o.batch.replace_plain = true;
         } else if (a == "--") {

@@ -57,7 +57,7 @@ int SyncPath(const std::string& path) {
 
 AtomicFile::~AtomicFile() { Discard(); }
 
-int AtomicFile::Create(const std::string& target) {
+int AtomicFile::Create(const std::string& target, unsigned mode) {
     Discard();
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(target);
@@ -69,7 +69,7 @@ int AtomicFile::Create(const std::string& target) {
         std::snprintf(name, sizeof name, "/.~%x%llx.part", static_cast<unsigned>(getpid()) ^ counter++,
                       tick & 0xFFFFFFull);
         std::string temp = folder + name;
-        const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) {
             fd_ = fd;
             temp_ = std::move(temp);

@@ -21,9 +21,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside target (mode 0666 less the umask).
-    // Returns 0 or an errno value.
-    int Create(const std::string& target);
+    // Creates the temporary file beside target, open for reading and writing, with the given
+    // mode less the umask. Returns 0 or an errno value.
+    int Create(const std::string& target, unsigned mode = 0666);
     int fd() const { return fd_; }
 
     // Closes the file and moves it to the target name. With replace == false an existing

@@ -20,21 +20,24 @@ bool Exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
-// Removes a source whose output is complete. The output is flushed to the device first, so
-// that a crash right after cannot leave neither file.
-std::string RemoveSource(const std::string& source, const std::string& output, const LecBatchOptions& o) {
+// Removes a source whose output is complete, unless it changed while it was read. The output
+// is flushed to the device first, so that a crash right after cannot leave neither file.
+std::string RemoveSource(const LecSource& in, const std::string& output, const LecBatchOptions& o) {
     if (o.removal == SourceRemoval::Keep) return {};
+    const std::string& source = in.path();
+    if (const std::string changed = in.Changed(); !changed.empty())
+        return "Kept " + source + " beside " + output + ": " + changed;
     if (const int err = SyncPath(output))
         return "Kept " + source + ": cannot flush " + output + ": " + std::strerror(err);
     switch (o.removal) {
         case SourceRemoval::Keep:
             return {};
         case SourceRemoval::Shred: {
-            const ShredResult r = ShredFile(source, o.shred_passes);
-            return r.ok ? std::string() : r.message;
+            const ShredResult r = ShredFile(source, o.shred_passes, NullProgress(), o.shred_questions);
+            return r.ok ? std::string() : "Kept " + source + ": " + r.message;
         }
         case SourceRemoval::Delete:
-            if (unlink(source.c_str()) != 0) return "Cannot delete " + source + ": " + std::strerror(errno);
+            if (unlink(source.c_str()) != 0) return "Kept " + source + ": " + std::strerror(errno);
             return {};
         case SourceRemoval::Recycle:
             if (!o.recycle) return "Kept " + source + ": no trash available";
@@ -64,9 +67,11 @@ std::vector<LecOutcome> EncryptFiles(const std::vector<std::string>& files, std:
         LecOutcome o;
         o.file = file;
         o.target = EncryptionTarget(file, Exists);
-        const LecResult r = EncryptFile(file, o.target, passphrase, ExistingTarget::Keep, idle);
+        LecSource in;
+        LecResult r = in.Open(file);
+        if (r.ok) r = EncryptFile(in, o.target, passphrase, ExistingTarget::Keep, idle);
         o.status = r.ok ? LecOutcome::Done : LecOutcome::Failed;
-        o.message = r.ok ? RemoveSource(file, o.target, options) : r.message;
+        o.message = r.ok ? RemoveSource(in, o.target, options) : r.message;
         out.push_back(std::move(o));
         sink.SizeProgress(static_cast<int>(out.size()));
     }
@@ -86,9 +91,11 @@ std::vector<LecOutcome> DecryptFiles(const std::vector<std::string>& files, std:
         } else if (const auto target = DecryptionTarget(file)) {
             o.target = *target;
             const ExistingTarget existing = options.replace_plain ? ExistingTarget::Replace : ExistingTarget::Keep;
-            const LecResult r = DecryptFile(file, o.target, passphrase, existing, idle);
+            LecSource in;
+            LecResult r = in.Open(file);
+            if (r.ok) r = DecryptFile(in, o.target, passphrase, existing, idle);
             o.status = r.ok ? LecOutcome::Done : LecOutcome::Failed;
-            o.message = r.ok ? RemoveSource(file, o.target, options) : r.message;
+            o.message = r.ok ? RemoveSource(in, o.target, options) : r.message;
         } else {
             o.message = "Cannot work out the original name of " + file;
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filemgr/atomic_file.h"
+#include "filemgr/error_text.h"
 
 namespace vantum {
 
@@ -22,8 +23,11 @@ constexpr std::uint32_t kPatterns[kShredPatternPasses] = {0x00000000, 0x000000FF
 // Whole blocks written per system call.
 constexpr std::size_t kBlocksPerWrite = 256;
 
-ShredResult Fail(std::string message) { return {false, std::move(message)}; }
-std::string CannotFind(const std::string& path) { return "Cannot find " + path + " !"; }
+ShredResult Fail(std::string message) { return {false, std::move(message), 0}; }
+std::string CannotFind(const std::string& path, int err) {
+    return WithCause("Cannot find " + path + " !", path, err);
+}
+std::string CannotShred(const std::string& path, int err) { return WithCause("Cannot shred " + path, path, err); }
 
 class Fd {
 public:
@@ -56,22 +60,21 @@ bool WriteAt(int fd, const std::uint8_t* buf, std::size_t size, off_t offset) {
     return true;
 }
 
-// Overwrites the whole blocks of the open file in every pass.
-int Overwrite(int fd, std::uint64_t blocks, int passes, ProgressSink& sink) {
+// Overwrites every byte of the open file's first size bytes in every pass.
+int Overwrite(int fd, std::uint64_t size, int passes, ProgressSink& sink) {
     std::vector<std::uint8_t> buf(kBlocksPerWrite * kShredBlock);
     for (int pass = 0; pass <= passes; ++pass) {
         const bool random = pass >= kShredPatternPasses;
         if (!random) std::memset(buf.data(), ShredPatternByte(pass), buf.size());
         std::uint64_t done = 0;
-        while (done < blocks) {
-            const std::uint64_t count = std::min<std::uint64_t>(kBlocksPerWrite, blocks - done);
-            const std::size_t bytes = static_cast<std::size_t>(count) * kShredBlock;
+        while (done < size) {
+            const std::size_t bytes = static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), size - done));
             if (random && RAND_bytes(buf.data(), static_cast<int>(bytes)) != 1) return EIO;
-            if (!WriteAt(fd, buf.data(), bytes, static_cast<off_t>(done * kShredBlock))) return errno;
-            done += count;
+            if (!WriteAt(fd, buf.data(), bytes, static_cast<off_t>(done))) return errno;
+            done += bytes;
             sink.Idle();
         }
-        if (blocks > 0 && fdatasync(fd) != 0) return errno;
+        if (size > 0 && fdatasync(fd) != 0) return errno;
         sink.SizeProgress(pass + 1);
     }
     return 0;
@@ -83,22 +86,39 @@ std::uint8_t ShredPatternByte(int pass) {
     return pass >= 0 && pass < kShredPatternPasses ? static_cast<std::uint8_t>(kPatterns[pass] & 0xFF) : 0;
 }
 
-ShredResult ShredFile(const std::string& path, int passes, ProgressSink& sink) {
+std::string ShredLinksRefused(const std::string& path, std::uint64_t other_links) {
+    return "Cannot shred " + path + ": it has " + std::to_string(other_links) +
+           (other_links == 1 ? " other hard link" : " other hard links") +
+           ", whose data would be overwritten too";
+}
+
+std::string ShredSummaryLine(const std::string& path, std::uint64_t other_links) {
+    if (other_links == 0) return path;
+    return path + " (its data were overwritten also under its " + std::to_string(other_links) +
+           (other_links == 1 ? " other hard link)" : " other hard links)");
+}
+
+ShredResult ShredFile(const std::string& path, int passes, ProgressSink& sink, ShredQuestions* questions) {
     if (passes < 0) passes = 0;
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return Fail(CannotFind(path));
+    if (name.empty()) return Fail(CannotFind(path, EISDIR));
 
     Fd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() < 0) return Fail(CannotFind(path));
+    if (dir.get() < 0) return Fail(CannotFind(path, errno));
     struct stat before;
-    if (fstatat(dir.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return Fail(CannotFind(path));
+    if (fstatat(dir.get(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) return Fail(CannotFind(path, errno));
     if (!S_ISREG(before.st_mode)) return Fail("Cannot shred " + path + ": not a regular file");
+    const std::uint64_t other_links = before.st_nlink > 1 ? before.st_nlink - 1 : 0;
+    if (other_links > 0 && !(questions && questions->AllowOtherLinks(path, other_links)))
+        return {false, ShredLinksRefused(path, other_links), other_links};
 
     // Never replaces an existing "$000000.tmp"; a file of that very name is shredded in place.
     const bool renamed = name != kShredTempName;
-    if (renamed && RenameNoReplaceAt(dir.get(), name, kShredTempName) != 0) return Fail(CannotFind(path));
+    if (renamed) {
+        if (const int err = RenameNoReplaceAt(dir.get(), name, kShredTempName)) return Fail(CannotFind(path, err));
+    }
     auto undo_rename = [&] {
         if (renamed) RenameNoReplaceAt(dir.get(), kShredTempName, name);
     };
@@ -111,26 +131,25 @@ ShredResult ShredFile(const std::string& path, int passes, ProgressSink& sink) {
         st.st_dev != before.st_dev || st.st_ino != before.st_ino) {
         const int err = file.get() < 0 ? errno : EBUSY;
         undo_rename();
-        return Fail("Cannot shred " + path + ": " + std::strerror(err));
+        return Fail(CannotShred(path, err));
     }
 
     sink.SizeRange(passes + 1);
-    const std::uint64_t blocks = static_cast<std::uint64_t>(st.st_size) / kShredBlock;
-    if (const int err = Overwrite(file.get(), blocks, passes, sink)) {
+    if (const int err = Overwrite(file.get(), static_cast<std::uint64_t>(st.st_size), passes, sink)) {
         undo_rename();
-        return Fail("Cannot shred " + path + ": " + std::strerror(err));
+        return Fail(CannotShred(path, err));
     }
     if (close(file.release()) != 0) {
         const int err = errno;
         undo_rename();
-        return Fail("Cannot shred " + path + ": " + std::strerror(err));
+        return Fail(CannotShred(path, err));
     }
     if (unlinkat(dir.get(), kShredTempName, 0) != 0) {
         const int err = errno;
         undo_rename();
-        return Fail("Cannot delete " + path + ": " + std::strerror(err));
+        return Fail(WithCause("Cannot delete " + path, path, err));
     }
-    return {true, {}};
+    return {true, {}, other_links};
 }
 
 }  // namespace vantum

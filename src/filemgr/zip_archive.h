@@ -58,6 +58,10 @@ ZipResult AddToArchive(const std::string& archive, const std::vector<std::string
 ZipResult ExtractArchive(const std::string& archive, const std::string& target,
                          ZipUnpackOptions& options, ProgressSink& sink = NullProgress());
 
+// The folder an empty target stands for: beside the archive, named after it without its
+// extension ("/a/b/photos.zip" -> "/a/b/photos").
+std::string DefaultExtractTarget(const std::string& archive);
+
 // Moves a folder's whole contents into "<folder>/<name>_vti.zip" with folder names.
 ZipResult MoveFolderToArchive(const std::string& folder, int level,
                               ProgressSink& sink = NullProgress());

@@ -31,14 +31,6 @@ std::string ZipCodeText(int code) {
 }
 
 // The target when none was given: beside the archive, named after it without its extension.
-std::string DefaultTarget(const std::string& archive) {
-    const auto slash = archive.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : archive.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? archive : archive.substr(slash + 1);
-    const auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.erase(dot);
-    return (folder == "/" ? "" : folder) + "/" + name;
-}
 
 // The name to write an entry under. Names from Unix hosts and UTF-8 names keep their bytes;
 // other hosts without UTF-8 wrote their code page (CP437), which libzip converts.
@@ -281,6 +273,15 @@ private:
 
 }  // namespace
 
+std::string DefaultExtractTarget(const std::string& archive) {
+    const auto slash = archive.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : archive.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? archive : archive.substr(slash + 1);
+    const auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
+
 ZipResult ExtractArchive(const std::string& archive, const std::string& target, ZipUnpackOptions& options,
                          ProgressSink& sink) {
     ZipResult r;
@@ -318,7 +319,7 @@ ZipResult ExtractArchive(const std::string& archive, const std::string& target, 
         r.comment = std::move(text);
     }
 
-    r.target = target.empty() ? DefaultTarget(archive) : target;
+    r.target = target.empty() ? DefaultExtractTarget(archive) : target;
     while (r.target.size() > 1 && r.target.back() == '/') r.target.pop_back();
     std::error_code ec;
     std::filesystem::create_directories(r.target, ec);

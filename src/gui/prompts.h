@@ -29,6 +29,12 @@ public:
     virtual void Message(const QString& text, Kind kind = Kind::Information) = 0;
     // A question with a fixed button set; returns the button pressed.
     virtual Answer Ask(const QString& text, Buttons buttons, Kind kind = Kind::Confirmation) = 0;
+    // A question with buttons of its own (captions may hold "&" mnemonics): the index of the
+    // button pressed, or -1 when the box was closed without one (as prompts that show nothing
+    // answer).
+    virtual int Choose(const QString& /*text*/, const QStringList& /*buttons*/, Kind = Kind::Confirmation) {
+        return -1;
+    }
     // A one-line input; nullopt when cancelled.
     virtual std::optional<QString> Input(const QString& caption, const QString& prompt, const QString& value) = 0;
     // Open and save dialogs. filter uses the "Text (*.txt)|*.txt|CSV (*.csv)|*.csv" form.

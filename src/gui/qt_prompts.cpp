@@ -1,5 +1,6 @@
 #include "gui/qt_prompts.h"
 
+#include <QPushButton>
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+#include <vector>
 
 namespace vantum::gui {
 
@@ -80,6 +82,19 @@ Prompts::Answer QtPrompts::Ask(const QString& text, Buttons buttons, Kind kind) 
     case QMessageBox::No: return Answer::No;
     default: return Answer::Cancel;
     }
+}
+
+int QtPrompts::Choose(const QString& text, const QStringList& buttons, Kind kind) {
+    QMessageBox box(IconOf(kind), Title(), text, QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> added;
+    for (const QString& caption : buttons) added.push_back(box.addButton(caption, QMessageBox::AcceptRole));
+    // Escape and the title bar's close button answer "closed", not the first button.
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i]) return static_cast<int>(i);
+    return -1;
 }
 
 std::optional<QString> QtPrompts::Input(const QString& caption, const QString& prompt, const QString& value) {

@@ -13,6 +13,7 @@ public:
 
     void Message(const QString& text, Kind kind) override;
     Answer Ask(const QString& text, Buttons buttons, Kind kind) override;
+    int Choose(const QString& text, const QStringList& buttons, Kind kind) override;
     std::optional<QString> Input(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<FileChoice> OpenFile(const QString& title, const QString& filter, const QString& defaultExt,
                                        const QString& dir) override;

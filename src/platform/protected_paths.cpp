@@ -3,9 +3,9 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "platform/mounts.h"
+#include "platform/user_dirs.h"
 
 namespace vantum::platform {
 
@@ -24,23 +24,6 @@ std::string Resolved(const std::string& path) {
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v && *v ? v : "";
-}
-
-// XDG_*_DIR entries of user-dirs.dirs ("$HOME/Documents" or an absolute path).
-std::vector<std::string> UserDirs(const std::string& home, const std::string& configHome) {
-    std::vector<std::string> dirs;
-    std::ifstream in(configHome + "/user-dirs.dirs");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("XDG_", 0) != 0) continue;
-        const auto eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string v = line.substr(eq + 1);
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        if (v.rfind("$HOME", 0) == 0) v = home + v.substr(5);
-        if (!v.empty() && v.front() == '/') dirs.push_back(v);
-    }
-    return dirs;
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
     actPoPDelFolder = MakeAction(this, "actPoPDelFolder", QStringLiteral("Delete folder to recycle bin"), {}, false);
     actPoPDelFolder->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
     ChartPopUp->addAction(actPoPDelFolder);
+    actPopMoveFolder = MakeAction(this, "actPopMoveFolder", QStringLiteral("Move folder to zip archive"), {}, false);
+    ChartPopUp->addAction(actPopMoveFolder);
     ChartPopUp->addSeparator();
     actPopRefresh = MakeAction(this, "actPopRefresh", QStringLiteral("Refresh charts"), {}, false);
     actPopRefresh->setIcon(style->standardIcon(QStyle::SP_BrowserReload));
@@ -126,6 +128,14 @@ ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
         if (path.size() > 1 && path.back() == '/') path.pop_back();
         TSizeFolder* folder = tree_->FindFolder(path);
         if (folder && folder != tree_->Top() && folder->Path() == path) emit deleteRequested(folder);
+    });
+    connect(actPopMoveFolder, &QAction::triggered, this, [this] {
+        if (!tree_ || !currentFolder_) return;
+        std::string path = chartTargetPath_;
+        if (path.size() > 1 && path.back() == '/') path.pop_back();
+        TSizeFolder* folder = chartTargetIsFolder_ ? tree_->FindFolder(path) : nullptr;
+        if (!folder || folder->Path() != path) folder = currentFolder_;
+        emit moveToArchiveRequested(folder);
     });
     connect(actPopRefresh, &QAction::triggered, this, [this] {
         if (currentFolder_) emit refreshBranchRequested();
@@ -216,6 +226,7 @@ void ChartsController::UpdateActions() {
     // Only a folder entry can go: the files entry stands for the shown folder itself.
     actPoPDelFolder->setEnabled(haveFolder && tree_ && tree_->Top() && chartTargetIsFolder_);
     Properties1->setEnabled(haveFolder && propertiesAvailable_);
+    actPopMoveFolder->setEnabled(haveFolder && tree_ && tree_->Top());
 }
 
 void ChartsController::SetPropertiesAvailable(bool on) {

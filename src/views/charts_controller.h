@@ -108,6 +108,7 @@ public:
     QMenu* ChartPopUp;
     QMenu* Contentoffolder1;
     QAction* actPoPDelFolder;
+    QAction* actPopMoveFolder;
     QAction* actPopRefresh;
     QAction* actPopShowInVantu;
     QAction* actPopShowinExpl;
@@ -132,6 +133,9 @@ signals:
     void refreshBranchRequested();
     // "Delete folder to recycle bin" on the folder entry last right-clicked.
     void deleteRequested(vantum::TSizeFolder* folder);
+    // "Move folder to zip archive": the folder entry last right-clicked, or the shown folder
+    // for its files entry.
+    void moveToArchiveRequested(vantum::TSizeFolder* folder);
     void folderPropertiesRequested(const std::string& path);
 
 protected:

@@ -72,6 +72,13 @@ SizeRanking::SizeRanking(Prompts& prompts, FolderShell shell, QWidget* parent)
         if (!row.isValid()) row = model_->index(0, 0);
         if (TSizeFolder* folder = model_->FolderAt(row)) emit deleteRequested(folder);
     });
+    MovetoZIP1 = new QAction("Move to archive", this);
+    MovetoZIP1->setObjectName("MovetoZIP1");
+    connect(MovetoZIP1, &QAction::triggered, this, [this] {
+        QModelIndex row = view_->currentIndex();
+        if (!row.isValid()) row = model_->index(0, 0);
+        if (TSizeFolder* folder = model_->FolderAt(row)) emit moveToArchiveRequested(folder);
+    });
     Properties2 = new QAction("Properties", this);
     Properties2->setObjectName("Properties2");
     if (!shell_.showProperties) Properties2->setToolTip("No properties dialog is available on this desktop");
@@ -83,6 +90,7 @@ SizeRanking::SizeRanking(Prompts& prompts, FolderShell shell, QWidget* parent)
     popup_->addAction(actSizeTreeOpenwithexplorer);
     popup_->addSeparator();
     popup_->addAction(DeletetoRecycleBin1);
+    popup_->addAction(MovetoZIP1);
     popup_->addSeparator();
     popup_->addAction(Properties2);
     connect(view_, &QWidget::customContextMenuRequested, this,

@@ -56,6 +56,7 @@ public:
 
     QAction* actSizeTreeOpenwithexplorer = nullptr;
     QAction* DeletetoRecycleBin1 = nullptr;
+    QAction* MovetoZIP1 = nullptr;  // "Move to archive"
     QAction* Properties2 = nullptr;
 
 public slots:
@@ -74,6 +75,8 @@ signals:
     void explorerListRequested();
     // "Delete to Recycle Bin" on the focused row's folder (the first row when none is focused).
     void deleteRequested(vantum::TSizeFolder* folder);
+    // "Move to archive" on the focused ranking folder.
+    void moveToArchiveRequested(vantum::TSizeFolder* folder);
 
 private:
     void UpdateEnabled();

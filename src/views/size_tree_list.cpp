@@ -69,6 +69,12 @@ SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewPar
         if (TSizeFolder* folder = model_->FolderAt(vst_->currentIndex())) emit deleteRequested(folder);
     });
 
+    MoveFolder1 = MakeAction(this, "MoveFolder1", "Move to archive");
+    MoveFolder1->setToolTip("Moves the folder's contents into a zip archive inside it");
+    connect(MoveFolder1, &QAction::triggered, this, [this] {
+        if (TSizeFolder* folder = model_->FolderAt(vst_->currentIndex())) emit moveToArchiveRequested(folder);
+    });
+
     actExpand = MakeAction(this, "actExpand", "Size tree: Full expand");
     actcollapse = MakeAction(this, "actcollapse", "Size tree: Full collapse");
     actExpandSizeTree = MakeAction(this, "actExpandSizeTree", "Size Tree expand");
@@ -101,6 +107,7 @@ SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewPar
     popup_ = new QMenu(vst_);
     popup_->setObjectName("FolderListPopUp");
     popup_->addAction(MnuDeleteFolder);
+    popup_->addAction(MoveFolder1);
     popup_->addSeparator();
     popup_->addAction(actSizeTreeOpenwithexplorer);
     popup_->addSeparator();

@@ -84,6 +84,7 @@ public:
     QAction* actSortSize = nullptr;
     QAction* actSizeTreeOpenwithexplorer = nullptr;
     QAction* MnuDeleteFolder = nullptr;
+    QAction* MoveFolder1 = nullptr;  // "Move to archive"
 
 public slots:
     // The window's CurrentFolder (null for none); enables the commands that need one.
@@ -109,6 +110,8 @@ signals:
     void explorerListRequested();
     // "Delete to Recycle Bin" on the focused row's folder.
     void deleteRequested(vantum::TSizeFolder* folder);
+    // "Move to archive" on the focused row's folder.
+    void moveToArchiveRequested(vantum::TSizeFolder* folder);
 
 private:
     void SetSortModeFromAction(int mode);

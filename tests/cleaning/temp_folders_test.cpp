@@ -1,6 +1,9 @@
 #include "cleaning/temp_folders.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -127,6 +130,32 @@ TEST(TempFolderClean, FoldersHandEditedIntoTheSettingsAreCheckedAgain) {
     EXPECT_EQ(clean.report.items, 0u);
     EXPECT_TRUE(fs::exists(fx.dir / "home/user/Documents/keep.txt"));
     EXPECT_TRUE(fx.Trashed().empty());
+}
+
+TEST(TempFolderClean, NeverEntersAnotherFileSystemNorRemovesItsMountPoint) {
+    Fixture fx;
+    const std::string tmp = fx.dir.mkdir("tmp");
+    const std::string mnt = fx.dir.mkdir("tmp/mnt");
+    fx.dir.write("tmp/mine.txt", "x");
+    // The mount lives in a mount namespace of a child process only.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", mnt.c_str(), "tmpfs", 0, nullptr) != 0)
+            ::_exit(10);
+        if (::close(::open((mnt + "/inside.txt").c_str(), O_WRONLY | O_CREAT, 0600)) != 0) ::_exit(11);
+        TempFolderClean clean = CleanTempFolders({tmp}, fx.rule, {}, fx.services, NullProgress());
+        const bool inside = ::access((mnt + "/inside.txt").c_str(), F_OK) == 0;
+        const bool point = ::access(mnt.c_str(), F_OK) == 0;
+        const bool mine = ::access((tmp + "/mine.txt").c_str(), F_OK) == 0;
+        ::_exit(clean.report.items == 1 && inside && point && !mine ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 10) << "mount namespaces are not available to this test";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(ListedRemoval, AFileSwappedForALinkOrChangedStaysAndIsNamed) {

@@ -184,7 +184,9 @@ TEST_F(PageFixture, TypeListAddEditDeleteAndFile) {
     page->DeleteTempType();
     EXPECT_EQ(prompts.texts("ask").back(), "Do you really want to delete \n\r*.tmp extension?");
     EXPECT_EQ(page->TempTypes().size(), 2u);
+    EXPECT_TRUE(page->TempTypesChanged());
     ASSERT_TRUE(page->SaveTempTypes());
+    EXPECT_FALSE(page->TempTypesChanged());
     page->SetTempTypes({});
     page->LoadTempTypes();
     EXPECT_EQ(page->TempTypes().size(), 2u);

@@ -78,10 +78,32 @@ TEST(CryptCli, ShredStopsAtTheFirstFailure) {
     const std::string c = dir.write("c", "c");
     CliRun r = Cli("shred -n 2 " + Q(a) + " " + Q(dir / "b") + " " + Q(c), "");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find("Cannot find " + dir / "b" + " !"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Cannot find " + dir / "b" + " !\n" + dir / "b" + ": No such file or directory"),
+              std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("The following files have been permanently deleted:\n" + a + "\n"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(a));
     EXPECT_EQ(ReadFile(c), "c");
+}
+
+TEST(CryptCli, ShredOverwritesShortFilesAndAsksForForceOnHardLinks) {
+    for (const std::size_t size : {900, 1500}) {
+        TempDir dir;
+        const std::string f = dir.write("f", std::string(size, 'q'));
+        ASSERT_EQ(link(f.c_str(), (dir / "witness").c_str()), 0);
+        CliRun r = Cli("shred -n 3 " + Q(f), "");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.output.find("it has 1 other hard link, whose data would be overwritten too (--force shreds it)"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(ReadFile(f), std::string(size, 'q'));
+        r = Cli("shred -n 3 --force " + Q(f), "");
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(f + " (its data were overwritten also under its 1 other hard link)"), std::string::npos)
+            << r.output;
+        EXPECT_FALSE(std::filesystem::exists(f));
+        EXPECT_EQ(ReadFile(dir / "witness"), std::string(size, '\xF0'));  // pass 3's pattern
+    }
 }
 
 }  // namespace

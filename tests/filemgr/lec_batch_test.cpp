@@ -83,7 +83,7 @@ TEST(LecBatch, FailuresKeepEverything) {
     const auto enc = EncryptFiles({dir / "missing.txt", file}, "pw", opts);
     ASSERT_EQ(enc.size(), 2u);
     EXPECT_EQ(enc[0].status, LecOutcome::Failed);
-    EXPECT_EQ(enc[0].message, "Unable to open the in file");
+    EXPECT_EQ(enc[0].message, "Unable to open the in file\n" + dir / "missing.txt" + ": No such file or directory");
     EXPECT_EQ(enc[1].status, LecOutcome::Done);  // the next file follows
 
     // The plain file came back meanwhile: decryption keeps it unless told to replace it.

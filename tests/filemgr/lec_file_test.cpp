@@ -161,9 +161,12 @@ TEST(LecFile, TruncatedEncryptedFileIsRefused) {
 TEST(LecFile, SourceThatCannotBeRead) {
     TempDir dir;
     dir.mkdir("folder");
-    for (const std::string& src : {dir / "missing", dir / "folder"}) {
-        EXPECT_EQ(EncryptFile(src, dir / "x.lec", "k").message, "Unable to open the in file");
-        EXPECT_EQ(DecryptFile(src, dir / "x", "k").message, "Unable to open the in file");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir / "missing", "No such file or directory"}, {dir / "folder", "not a regular file"}};
+    for (const auto& [src, cause] : cases) {
+        const std::string expected = "Unable to open the in file\n" + src + ": " + cause;
+        EXPECT_EQ(EncryptFile(src, dir / "x.lec", "k").message, expected);
+        EXPECT_EQ(DecryptFile(src, dir / "x", "k").message, expected);
     }
     EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"folder"}));
 }
@@ -180,11 +183,13 @@ TEST(LecFile, ReadOnlySourceEncrypts) {
 TEST(LecFile, TargetFolderNotWritable) {
     TempDir dir;
     const std::string src = dir.write("a.txt", "abc");
-    EXPECT_EQ(EncryptFile(src, dir / "no/such/folder/a.lec", "k").message, "Unable to open then out file");
+    EXPECT_EQ(EncryptFile(src, dir / "no/such/folder/a.lec", "k").message,
+              "Unable to open then out file\n" + dir / "no/such/folder/a.lec" + ": No such file or directory");
     if (geteuid() == 0) return;  // root writes into any folder; the missing folder stands in
     const std::string locked = dir.mkdir("locked");
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
-    EXPECT_EQ(EncryptFile(src, locked + "/a.lec", "k").message, "Unable to open then out file");
+    EXPECT_EQ(EncryptFile(src, locked + "/a.lec", "k").message,
+              "Unable to open then out file\n" + locked + "/a.lec: Permission denied");
     chmod(locked.c_str(), 0755);
     EXPECT_TRUE(Names(locked).empty());
 }

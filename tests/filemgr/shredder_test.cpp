@@ -38,24 +38,65 @@ struct Recorder : ProgressSink {
 };
 
 // A second hard link keeps the overwritten data visible after the shredded name is gone.
-TEST(Shredder, OverwritesWholeBlocksOnlyAndDeletes) {
-    for (std::size_t size : {0, 900, 1024, 1500, 10240}) {
+TEST(Shredder, OverwritesEveryByteAndDeletes) {
+    // Shorter than a block, one block and a part, and past the 256 KiB write buffer.
+    for (std::size_t size : {0, 1, 900, 1024, 1500, 10240, 262144 + 5}) {
         SCOPED_TRACE("size " + std::to_string(size));
         TempDir dir;
         const std::string file = dir.write("victim.dat", Original(size));
         ASSERT_EQ(link(file.c_str(), (dir / "witness").c_str()), 0);
         Recorder progress;
-        const ShredResult r = ShredFile(file, 4, progress);
+        ShredAllowLinks allow;
+        const ShredResult r = ShredFile(file, 4, progress, &allow);
         ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.other_links, 1u);
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"witness"});
-        const std::string after = ReadFile(dir / "witness");
-        ASSERT_EQ(after.size(), size);
-        const std::size_t whole = size / 1024 * 1024;
-        EXPECT_EQ(after.substr(0, whole), std::string(whole, '\x0F'));  // pass 4's pattern
-        EXPECT_EQ(after.substr(whole), Original(size).substr(whole));
+        EXPECT_EQ(ReadFile(dir / "witness"), std::string(size, '\x0F'));  // pass 4's pattern
         EXPECT_EQ(progress.ranges, std::vector<int>{5});
         EXPECT_EQ(progress.positions, (std::vector<int>{1, 2, 3, 4, 5}));
     }
+}
+
+struct LinkQuestions : ShredQuestions {
+    bool answer = false;
+    std::vector<std::pair<std::string, std::uint64_t>> asked;
+    bool AllowOtherLinks(const std::string& path, std::uint64_t others) override {
+        asked.emplace_back(path, others);
+        return answer;
+    }
+};
+
+TEST(Shredder, OtherHardLinksNeedConsent) {
+    TempDir dir;
+    const std::string file = dir.write("shared.txt", Original(3000));
+    ASSERT_EQ(link(file.c_str(), (dir / "second").c_str()), 0);
+    ASSERT_EQ(link(file.c_str(), (dir / "third").c_str()), 0);
+    const std::string refused = "Cannot shred " + file + ": it has 2 other hard links, whose data would be overwritten too";
+
+    ShredResult r = ShredFile(file, 2);  // nobody to ask: refused
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, refused);
+    LinkQuestions no;
+    r = ShredFile(file, 2, NullProgress(), &no);
+    EXPECT_EQ(r.message, refused);
+    EXPECT_EQ(no.asked, (std::vector<std::pair<std::string, std::uint64_t>>{{file, 2}}));
+    EXPECT_EQ(ReadFile(dir / "second"), Original(3000));
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"shared.txt", "second", "third"}));
+
+    LinkQuestions yes;
+    yes.answer = true;
+    r = ShredFile(file, 2, NullProgress(), &yes);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(ShredSummaryLine(file, r.other_links),
+              file + " (its data were overwritten also under its 2 other hard links)");
+    EXPECT_EQ(ReadFile(dir / "third"), std::string(3000, '\0'));
+    EXPECT_EQ(ShredSummaryLine(file, 0), file);
+
+    // A file with one name is never asked about.
+    const std::string single = dir.write("single", "x");
+    LinkQuestions unused;
+    EXPECT_TRUE(ShredFile(single, 1, NullProgress(), &unused).ok);
+    EXPECT_TRUE(unused.asked.empty());
 }
 
 TEST(Shredder, LastPassPattern) {
@@ -64,15 +105,16 @@ TEST(Shredder, LastPassPattern) {
         TempDir dir;
         const std::string file = dir.write("f", Original(3000));
         ASSERT_EQ(link(file.c_str(), (dir / "witness").c_str()), 0);
-        ASSERT_TRUE(ShredFile(file, passes).ok);
-        const std::string blocks = ReadFile(dir / "witness").substr(0, 2048);
+        ShredAllowLinks allow;
+        ASSERT_TRUE(ShredFile(file, passes, NullProgress(), &allow).ok);
+        const std::string blocks = ReadFile(dir / "witness");
         if (passes < 6) {
-            EXPECT_EQ(blocks, std::string(2048, static_cast<char>(expected[passes]))) << passes;
+            EXPECT_EQ(blocks, std::string(3000, static_cast<char>(expected[passes]))) << passes;
             EXPECT_EQ(ShredPatternByte(passes), expected[passes]);
         } else {
             // Random data: not one repeated byte, and no longer the original.
             EXPECT_NE(blocks.find_first_not_of(blocks[0]), std::string::npos);
-            EXPECT_NE(blocks, Original(3000).substr(0, 2048));
+            EXPECT_NE(blocks.substr(2048), Original(3000).substr(2048));
         }
     }
 }
@@ -83,11 +125,12 @@ TEST(Shredder, RefusesWhatItMustNotTouch) {
     const std::string temp = dir.write("$000000.tmp", "other data");
     ShredResult r = ShredFile(file, 4);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Cannot find " + file + " !");
+    EXPECT_EQ(r.message, "Cannot find " + file + " !\n" + file + ": File exists");
     EXPECT_EQ(ReadFile(file), Original(2048));
     EXPECT_EQ(ReadFile(temp), "other data");
 
-    EXPECT_EQ(ShredFile(dir / "missing", 4).message, "Cannot find " + dir / "missing" + " !");
+    EXPECT_EQ(ShredFile(dir / "missing", 4).message,
+              "Cannot find " + dir / "missing" + " !\n" + dir / "missing" + ": No such file or directory");
 
     const std::string other = dir.write("sub/target.txt", Original(4096));
     const std::string link = dir / "sub/link";
@@ -126,7 +169,7 @@ TEST(Shredder, WriteFailureGivesTheFileItsNameBack) {
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, "Cannot shred " + file + ": File too large");
+    EXPECT_EQ(r.message, "Cannot shred " + file + "\n" + file + ": File too large");
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"f.dat"});
     EXPECT_EQ(ReadFile(file).size(), 10240u);
 }

@@ -20,6 +20,7 @@ public:
 
     std::vector<Shown> shown;
     std::deque<Answer> answers;
+    std::deque<int> choices;  // button indexes for Choose; empty: closed (-1)
     std::deque<std::optional<QString>> inputs;
     std::deque<std::optional<FileChoice>> files;
     std::deque<std::optional<QString>> folders;
@@ -36,6 +37,13 @@ public:
             return a;
         }
         return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    int Choose(const QString& text, const QStringList& buttons, Kind) override {
+        shown.push_back({"choose", text + "|" + buttons.join('|')});
+        if (choices.empty()) return -1;
+        const int c = choices.front();
+        choices.pop_front();
+        return c;
     }
     std::optional<QString> Input(const QString& caption, const QString& prompt, const QString&) override {
         shown.push_back({"input", caption + "|" + prompt});

@@ -239,7 +239,6 @@ bool CheckedResultsModel::setData(const QModelIndex& index, const QVariant& valu
 QVariant CheckedResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     if (role == Qt::DisplayRole) return columns_[static_cast<size_t>(section)].header;
-    if (role == Qt::SizeHintRole) return QSize(columns_[static_cast<size_t>(section)].width, 0);
     return {};
 }
 

@@ -26,7 +26,7 @@ public:
     struct ColumnSpec {
         Field field;
         QString header;
-        int width = 100;  // a hint for the view
+        int width = 100;  // the column's first width, for the view
     };
     // One item found. folder ends with "/" (the folder that holds the item); name is the
     // item's own name, so that folder + name is its path.

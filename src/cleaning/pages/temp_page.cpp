@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <fstream>
 
 #include "cleaning/listed_removal.h"
@@ -113,9 +114,8 @@ TempPage::TempPage(TempPageServices services, QWidget* parent) : QWidget(parent)
     resultView_->header()->setSortIndicator(-1, Qt::AscendingOrder);
     resultView_->header()->setSectionsMovable(true);
     resultView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    resultView_->setColumnWidth(0, 150);
-    resultView_->setColumnWidth(1, 300);
-    resultView_->setColumnWidth(2, 100);
+    resultView_->header()->setStretchLastSection(false);
+    for (int c = 0; c < results_->columnCount(); ++c) resultView_->setColumnWidth(c, results_->Columns()[static_cast<size_t>(c)].width);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultsCol->addWidget(resultView_);
     auto* popup = new QMenu(this);
@@ -301,11 +301,24 @@ void TempPage::OpenSelectedInExplorer() {
     }
 }
 
-void TempPage::LoadTempTypes() { SetTempTypes(cleaning::LoadTempTypes(s_.typesPath)); }
+void TempPage::LoadTempTypes() {
+    storedTypes_ = cleaning::LoadTempTypes(s_.typesPath);
+    SetTempTypes(storedTypes_);
+}
+
+bool TempPage::TempTypesChanged() const {
+    const std::vector<TempType> now = TempTypes();
+    return !std::equal(now.begin(), now.end(), storedTypes_.begin(), storedTypes_.end(),
+                       [](const TempType& a, const TempType& b) { return a.pattern == b.pattern && a.description == b.description; });
+}
 
 bool TempPage::SaveTempTypes() {
     std::string error;
-    if (cleaning::SaveTempTypes(s_.typesPath, TempTypes(), &error)) return true;
+    const std::vector<TempType> types = TempTypes();
+    if (cleaning::SaveTempTypes(s_.typesPath, types, &error)) {
+        storedTypes_ = types;
+        return true;
+    }
     s_.prompts->Message(gui::FromBytes(error), Prompts::Kind::Error);
     return false;
 }

@@ -78,6 +78,9 @@ public:
     // The temp-file types.
     void LoadTempTypes();
     bool SaveTempTypes();
+    // Whether a pattern or description differs from what was last read or written (checks are
+    // not stored in the file).
+    bool TempTypesChanged() const;
     std::vector<TempType> TempTypes() const;
     void SetTempTypes(const std::vector<TempType>& types);
     // Appends a type, or replaces row `row`; the refusal text when the pattern cannot be used.
@@ -111,6 +114,7 @@ private:
     const platform::ProtectedPaths& Rule();
 
     TempPageServices s_;
+    std::vector<TempType> storedTypes_;
     std::unique_ptr<platform::ProtectedPaths> ownRule_;
     QTreeWidget* typeList_ = nullptr;
     CheckedResultsModel* results_ = nullptr;

@@ -1,0 +1,15 @@
+#pragma once
+// The hourglass while a command works, restored however the command ends.
+#include <QApplication>
+
+namespace vantum {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace vantum
