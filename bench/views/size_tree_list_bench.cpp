@@ -16,7 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "gui/prompts.h"
+#include "no_prompts.h"
 #include "core/size_tree.h"
 #include "views/size_texts.h"
 #include "views/size_tree_list.h"
@@ -27,20 +27,7 @@ using namespace vantum::views;
 
 namespace {
 
-struct NoPrompts : Prompts {
-    void Message(const QString&, Kind) override {}
-    Answer Ask(const QString&, Buttons, Kind) override { return Answer::Cancel; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<FileChoice> OpenFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<FileChoice> SaveFile(const QString&, const QString&, const QString&, const QString&, const QString&,
-                                       bool) override {
-        return {};
-    }
-    std::optional<QString> BrowseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> PickColor(const QColor&) override { return {}; }
-};
+using bench::NoPrompts;
 
 // Breadth first, 2 to 9 children each, until n folders; sizes from a fixed generator.
 TSizeFolder* BuildTree(TSizeTree& tree, int n) {

@@ -106,10 +106,9 @@ AppActions CreateActions(QObject* o) {
     // The desktop's keys for going up and back, beside the program's own F8.
     a.actUpOneDir->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_Up)});
 
-    for (QAction* act : {a.actPrint, a.actPrintVST, a.actExpandSizeTree,
+    for (QAction* act : {a.actExpandSizeTree,
                          a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend, a.actFreeSpace,
-                         a.actElypticPie, a.actRotateLeft, a.actRotateRight, a.actSaveAsPicture, a.actBarClbd,
-                         a.actPieClbd, a.actPreferences})
+                         a.actElypticPie, a.actRotateLeft, a.actRotateRight})
         MarkNotAvailable(act);
     // Up starts disabled; Back, Refresh and Full Size Tree follow the navigation state.
     a.actUpOneDir->setEnabled(false);

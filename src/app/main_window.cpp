@@ -17,6 +17,7 @@
 
 #include "app/archive_controller.h"
 #include "app/about_box.h"
+#include "app/chart_output_controller.h"
 #include "app/color_scheme.h"
 #include "app/command_states.h"
 #include "app/comparison_controller.h"
@@ -26,6 +27,7 @@
 #include "app/gauge_status.h"
 #include "app/history_controller.h"
 #include "app/navigation.h"
+#include "app/preferences_controller.h"
 #include "gui/path_text.h"
 #include "gui/qt_prompts.h"
 #include "app/scan_controller.h"
@@ -143,6 +145,13 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         hooks_.decryptFile = [this](const QString& target, const QString& source, const QString& password) {
             explorer_->DecryptFromCommandLine(target, source, password);
         };
+    chartOutput_ = std::make_unique<ChartOutputController>(ChartOutputController::Parts{
+        actions_.actPrint, actions_.actPrintVST, actions_.actBarClbd, actions_.actPieClbd, actions_.actSaveAsPicture,
+        widgets_.pages, widgets_.barsHost, widgets_.piesHost, widgets_.sizeTreeHost, *prompts_, *states_,
+        [this] { return navigation_->CurrentFolder() != nullptr; }, this});
+    preferences_ = std::make_unique<PreferencesController>(PreferencesController::Parts{
+        actions_.actPreferences, *prompts_, settings_->Path(),
+        PreferencesController::DesktopServices(settings_->Path()), this});
 
     widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
     RegisterTreeCommands();
@@ -180,9 +189,8 @@ void MainWindow::RegisterTreeCommands() {
     // Commands that open a dialog or change what a running command reads: their dialogs would
     // run inside the command's event pumping. Those not built yet stay disabled.
     for (QAction* a : {actions_.actBrowseDir, actions_.acthelp, actions_.actHelpCnt, actions_.actHelpIDX,
-                       actions_.actExport, actions_.actPrint, actions_.actPrintVST, actions_.actPreferences,
+                       actions_.actExport, actions_.actPreferences,
                        actions_.actAbout, actions_.actCheckForUpdate, actions_.actHardDiskSpace,
-                       actions_.actSaveAsPicture,
                        history_->ClearAllAction(), history_->DeleteItemAction(), history_->InsertPathAction()})
         if (a && a->isEnabled()) s.RegisterTreeCommand(a);
     connect(navigation_.get(), &Navigation::StateChanged, states_.get(), &CommandStates::Update);
@@ -211,6 +219,14 @@ void MainWindow::ConnectCommands() {
                                      [this](const std::string& f) { opener_(QUrl::fromLocalFile(QFile::decodeName(f.c_str()))); },
                                      this});
     });
+    connect(preferences_.get(), &PreferencesController::Closed, this,
+            [this](const prefs::PreferenceValues& before, const prefs::PreferenceValues& after) {
+                settings_->ReloadAfterPreferences();
+                views_->SettingsLoaded(settings_->Collect());
+                if (SizeCountingChanged(before, after) && !tree_->Root->SubFolders.empty() &&
+                    prompts_->Ask(QString::fromLatin1(kRescanQuestion), Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
+                    scan_->Rescan();
+            });
     // A close asked for during a long command waits for the command to end.
     connect(states_.get(), &CommandStates::BusyChanged, this, [this](bool busy) {
         if (!busy && closePending_) QTimer::singleShot(0, this, &QWidget::close);

@@ -20,6 +20,7 @@ class TSizeTree;
 
 namespace vantum::app {
 
+class ChartOutputController;
 class ArchiveController;
 class CommandStates;
 class ComparisonController;
@@ -29,6 +30,7 @@ class FileSearchController;
 class GaugeStatus;
 class HistoryController;
 class Navigation;
+class PreferencesController;
 class ScanController;
 class ShortcutPageController;
 class SizeLogController;
@@ -95,6 +97,8 @@ public:
     TempPageController& TempPage() { return *tempPage_; }
     UpdateController& Updates() { return *updates_; }
     ExplorerController& Explorer() { return *explorer_; }
+    ChartOutputController& ChartOutput() { return *chartOutput_; }
+    PreferencesController& Preferences() { return *preferences_; }
     // Zip, unzip, copy with overwrite-older and "Move to archive".
     ArchiveController& Archives() { return *archives_; }
     ShortcutPageController& Shortcuts() { return *shortcuts_; }
@@ -141,6 +145,8 @@ private:
     std::unique_ptr<TempPageController> tempPage_;
     std::unique_ptr<UpdateController> updates_;
     std::unique_ptr<ExplorerController> explorer_;
+    std::unique_ptr<ChartOutputController> chartOutput_;
+    std::unique_ptr<PreferencesController> preferences_;
     std::unique_ptr<ArchiveController> archives_;
     std::unique_ptr<ShortcutPageController> shortcuts_;
     std::unique_ptr<TracesController> traces_;

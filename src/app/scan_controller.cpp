@@ -90,6 +90,14 @@ void ScanController::actRunExecute() {
     p_.status.CommandEnded();
 }
 
+void ScanController::Rescan() {
+    if (p_.states.IsBusy() || p_.tree.Root->SubFolders.empty()) return;
+    const QString path = ScanAllDrives ? QString() : gui::FromBytes(p_.tree.Root->SubFolders.front()->Path());
+    p_.status.ShowGauge(100);
+    ScanDriver(path);
+    p_.status.CommandEnded();
+}
+
 void ScanController::ScanDriver(const QString& path) {
     QElapsedTimer clock;
     clock.start();

@@ -64,6 +64,8 @@ public:
     // The scan command; ScanAllDrives keeps the value of the last button click.
     void actRunExecute();
     void ScanDriver(const QString& path);
+    // Scans again what the tree shows (its top folder, or every drive), as the scan command would.
+    void Rescan();
     // Rescans and resizes one folder's branch, then refills the views.
     void RefreshBranch(TSizeFolder* folder);
 

@@ -62,6 +62,22 @@ void WindowSettings::Load(const std::function<void()>& showWelcome) {
     loaded_ = true;
 }
 
+void WindowSettings::ReloadAfterPreferences() {
+    // The same defaults as at the start: closing the dialog untouched changes nothing.
+    const settings::MainWindowSettings fresh = settings::ReadMainWindowSettings(settings::IniFile(path_));
+    values_.useExternalExplorer = fresh.useExternalExplorer;
+    values_.explorerShredder = fresh.explorerShredder;
+    values_.shredderCount = fresh.shredderCount;
+    values_.compressionRatio = fresh.compressionRatio;
+    values_.countSystemFolders = fresh.countSystemFolders;
+    values_.apparentSizes = fresh.apparentSizes;
+    values_.barsGradient = fresh.barsGradient;
+    values_.folderListLength = fresh.folderListLength;
+    values_.spaceGainShow = fresh.spaceGainShow;
+    t_.scan.CountSystemFolders = fresh.countSystemFolders;
+    t_.scan.ApparentSizes = fresh.apparentSizes;
+}
+
 QString WindowSettings::StartFolder() const { return gui::FromBytes(values_.lastDir); }
 
 settings::MainWindowSettings WindowSettings::Collect() const {

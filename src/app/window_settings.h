@@ -51,6 +51,10 @@ public:
     int& CompressionLevel() { return values_.compressionRatio; }
     std::string& CopyStartFolder() { return values_.copyDir; }
 
+    // After the preferences dialog: reads again the keys it may have changed that the window
+    // keeps (explorer, shredder, zip, size counting, gradient, ranking length), with the defaults of the start.
+    void ReloadAfterPreferences();
+
     // Writes the window's state; shows the error and returns false when the file cannot be
     // written. Does nothing before Load, nor when the file could not be read at Load (so
     // defaults never replace a file that was not read).

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace vantum {
@@ -53,6 +54,13 @@ public:
                                                const QString& fileName, bool confirmOverwrite) = 0;
     virtual std::optional<QString> BrowseFolder(const QString& title, const QString& start) = 0;
     virtual std::optional<QColor> PickColor(const QColor& initial) = 0;
+    // The print dialog for printer; true when it was confirmed (printer then holds the choice).
+    // Where no print dialog can be shown, nothing is printed.
+    virtual bool PrintSetup(QPrinter& printer, const QString& title) {
+        (void)printer;
+        (void)title;
+        return false;
+    }
 };
 
 }  // namespace vantum

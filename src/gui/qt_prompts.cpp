@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
 #include <vector>
 
 namespace vantum::gui {
@@ -156,6 +160,22 @@ std::optional<QColor> QtPrompts::PickColor(const QColor& initial) {
     QColor c = QColorDialog::getColor(initial, parent_);
     if (!c.isValid()) return std::nullopt;
     return c;
+}
+
+bool QtPrompts::PrintSetup(QPrinter& printer, const QString& title) {
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // The dialog then offers only "Print to File (PDF)": give it a file to start from.
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        if (printer.outputFileName().isEmpty()) {
+            QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+            const QString name = printer.docName().isEmpty() ? QStringLiteral("print") : printer.docName();
+            printer.setOutputFileName(dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+        }
+    }
+    QPrintDialog d(&printer, parent_);
+    d.setWindowTitle(title);
+    return d.exec() == QDialog::Accepted;
 }
 
 }  // namespace vantum::gui

@@ -23,6 +23,9 @@ public:
                                        const QString& dir, const QString& fileName, bool confirmOverwrite) override;
     std::optional<QString> BrowseFolder(const QString& title, const QString& start) override;
     std::optional<QColor> PickColor(const QColor& initial) override;
+    // With no printer installed the dialog offers "Print to File (PDF)", preset to a file
+    // named after the title in the documents folder.
+    bool PrintSetup(QPrinter& printer, const QString& title) override;
 
     // "Text (*.txt)|*.txt|CSV (*.csv)|*.csv" as a list of Qt name filters ("Text (*.txt)", ...).
     static QStringList NameFilters(const QString& filter);

@@ -99,11 +99,11 @@ TEST(Shell, MenusAndShortcuts) {
     EXPECT_EQ(a.actToggleDirTree->toolTip(), "Toggles Explorer panel");
     EXPECT_EQ(a.actUpOneDir->toolTip(), "Up to Parent Directory");
     for (QAction* act : {a.actAbout, a.actCheckForUpdate, a.actHardDiskSpace}) EXPECT_TRUE(act->isEnabled());
-    // Commands of later work are present but disabled and say so.
-    for (QAction* act : {a.actPrint, a.actPreferences}) {
+    EXPECT_TRUE(a.actPreferences->isEnabled());
+    // Chart output needs a current folder.
+    for (QAction* act : {a.actPrint, a.actPrintVST, a.actSaveAsPicture, a.actBarClbd, a.actPieClbd})
         EXPECT_FALSE(act->isEnabled()) << act->objectName().toStdString();
-        EXPECT_EQ(act->toolTip(), kNotAvailableYet);
-    }
+    EXPECT_EQ(a.actPrint->toolTip(), "Plain print of the active and visible sheet. For more print options go to Export/Print");
     // The tree commands start disabled: there is no current folder.
     EXPECT_FALSE(a.actExport->isEnabled());
     EXPECT_EQ(a.actExport->toolTip(), "Save size list data to file, print or generate HTML Report");

@@ -5,6 +5,8 @@
 #include <deque>
 #include <vector>
 
+#include <QPrinter>
+
 #include "gui/prompts.h"
 
 namespace vantum::test {
@@ -12,7 +14,7 @@ namespace vantum::test {
 class ScriptedPrompts : public vantum::Prompts {
 public:
     struct Shown {
-        QString what;  // "message", "ask", "input", "open", "save", "folder", "color"
+        QString what;  // "message", "ask", "input", "open", "save", "folder", "color", "print"
         QString text;  // message text, question, or caption/title
     };
 
@@ -23,6 +25,8 @@ public:
     std::deque<std::optional<FileChoice>> files;
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<QColor>> colors;
+    // Print dialogs: the PDF file to print into, or nullopt for Cancel.
+    std::deque<std::optional<QString>> prints;
 
     void Message(const QString& text, Kind) override { shown.push_back({"message", text}); }
     Answer Ask(const QString& text, Buttons buttons, Kind) override {
@@ -61,6 +65,15 @@ public:
     std::optional<QColor> PickColor(const QColor&) override {
         shown.push_back({"color", QString()});
         return pop(colors);
+    }
+
+    bool PrintSetup(QPrinter& printer, const QString& title) override {
+        shown.push_back({"print", title});
+        std::optional<QString> file = pop(prints);
+        if (!file) return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(*file);
+        return true;
     }
 
     // Texts of everything of one kind shown so far.
