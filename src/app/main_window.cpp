@@ -23,6 +23,7 @@
 #include "app/comparison_controller.h"
 #include "app/escape_watcher.h"
 #include "app/explorer_controller.h"
+#include "explorer/explorer_pane.h"
 #include "app/file_search_controller.h"
 #include "app/gauge_status.h"
 #include "app/history_controller.h"
@@ -227,6 +228,26 @@ void MainWindow::ConnectCommands() {
                     prompts_->Ask(QString::fromLatin1(kRescanQuestion), Prompts::Buttons::YesNo) == Prompts::Answer::Yes)
                     scan_->Rescan();
             });
+    // The pane's archive and copy buttons run through the archive controller; the traces page
+    // borrows the temp page's folder clean and the pane's shredder.
+    explorer::ExplorerPane& pane = explorer_->Pane();
+    const auto refreshPaneIf = [&pane](bool changed) {
+        if (changed) pane.RefreshPane();
+    };
+    connect(&pane, &explorer::ExplorerPane::zipRequested, archives_.get(), [this, &pane, refreshPaneIf](bool right) {
+        refreshPaneIf(archives_->Zip(pane.SelectedPaths(), gui::ToBytes(pane.Folder()), right));
+    });
+    connect(&pane, &explorer::ExplorerPane::unzipRequested, archives_.get(),
+            [this, &pane, refreshPaneIf](bool right, bool ctrl) {
+                refreshPaneIf(archives_->Unzip(pane.SelectedPaths(), right, ctrl));
+            });
+    connect(&pane, &explorer::ExplorerPane::copyOverwriteRequested, archives_.get(), [this, &pane, refreshPaneIf] {
+        refreshPaneIf(archives_->CopyOverwriteOlder(pane.SelectedPaths(), gui::ToBytes(pane.Folder()),
+                                                    gui::ToBytes(pane.ClickedFolderPath())));
+    });
+    connect(traces_.get(), &TracesController::shredderRequested, &pane, &explorer::ExplorerPane::ShredPickedFiles);
+    connect(traces_.get(), &TracesController::tempFoldersCleanRequested, this,
+            [this] { tempPage_->Page()->CleanTempFolders(true); });
     // A close asked for during a long command waits for the command to end.
     connect(states_.get(), &CommandStates::BusyChanged, this, [this](bool busy) {
         if (!busy && closePending_) QTimer::singleShot(0, this, &QWidget::close);

@@ -79,8 +79,8 @@ TracesController::TracesController(Parts parts, Desktop desktop)
     page.Disable("SpeedButton18", QString::fromLatin1(kNoTypedUrls));
     page.Disable("EditURLBtn", QString::fromLatin1(kNoTypedUrls));
     page.Disable("SpeedButton16", QString::fromLatin1(kNoDefrag));
-    page.Disable("SpeedButton28", QString::fromLatin1(kNoTempCleaner));
-    page.Disable("schredderbtn", QString::fromLatin1(kNoShredder));
+    on("SpeedButton28", [this] { emit tempFoldersCleanRequested(); });
+    on("schredderbtn", [this] { emit shredderRequested(); });
     page.Button("EditHistoryBtn")->setToolTip(page.Button("EditHistoryBtn")->toolTip() +
                                               QStringLiteral("\r\n(the browser's profile folder)"));
     page.Button("EditFavoritesBtn")->setToolTip(page.Button("EditFavoritesBtn")->toolTip() +

@@ -55,9 +55,6 @@ inline constexpr const char* kNoTypedUrls =
     "could be edited safely; \"Clean browser History\" removes them.";
 inline constexpr const char* kNoDefrag = "The file systems of this desktop need no defragmenting; there is no "
                                          "defragmenter to start.";
-inline constexpr const char* kNoTempCleaner = "The temp folder cleaner of the temp page is not available yet.";
-inline constexpr const char* kNoShredder = "The shredder works on files selected in the explorer list, which is "
-                                           "not available yet.";
 inline constexpr const char* kNoBrowser = "No web browser profile was found for this user.";
 
 class TracesController : public QObject {
@@ -95,6 +92,11 @@ public:
     cleaning::TRegEditorForm* OpenMediaEditor();
     cleaning::TRegEditorForm* OpenAutostartEditor();
     cleaning::TRecentFiles* OpenRecentDocuments();
+
+signals:
+    // "Clean temp folder" and "File shredder" are the temp page's and the explorer pane's.
+    void tempFoldersCleanRequested();
+    void shredderRequested();
 
 private:
     struct Part {

@@ -1,5 +1,8 @@
 #include "explorer/explorer_pane.h"
 
+#include "filemgr/dialogs/copy_older_command.h"
+#include "filemgr/dialogs/zip_commands.h"
+
 #include <sys/stat.h>
 
 #include <QAbstractItemView>
@@ -152,11 +155,8 @@ void ExplorerPane::BuildToolBar() {
     auto* copy = AddButton("CopyBtn", QString(), QStringLiteral("copy to clipboard"), "edit-copy");
     connect(copy, &QToolButton::clicked, this, [this] { CopySelectionToClipboard(false); });
 
-    auto* older = AddButton("CopyOverwriteBtn", QString(),
-                            QStringLiteral("Copy the selected items into a folder, replacing only older files "
-                                           "(not part of this version yet)"),
-                            "document-save-as");
-    older->setEnabled(false);
+    auto* older = AddButton("CopyOverwriteBtn", QString(), QString::fromLatin1(kCopyOverwriteBtnHint), "document-save-as");
+    connect(older, &QToolButton::clicked, this, &ExplorerPane::copyOverwriteRequested);
 
     auto* paste = AddButton("PasteBtn", QString(),
                             QStringLiteral("Paste files and folder from\r\nExplorer (Clipboard) into the\r\n"
@@ -172,15 +172,16 @@ void ExplorerPane::BuildToolBar() {
     if (refresh->icon().isNull()) refresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     connect(refresh, &QToolButton::clicked, this, &ExplorerPane::RefreshPane);
 
-    auto* zip = AddButton("ZipBtn", QString(),
-                          QStringLiteral("Pack the selected files and folders into a zip archive "
-                                         "(not part of this version yet)"),
-                          "package-x-generic");
-    zip->setEnabled(false);
-    auto* unzip = AddButton("UnzipBtn", QString(),
-                            QStringLiteral("Unpack the selected zip archives (not part of this version yet)"),
-                            "archive-extract");
-    unzip->setEnabled(false);
+    auto* zip = AddButton("ZipBtn", QString(), QString::fromLatin1(kZipBtnHint), "package-x-generic");
+    connect(zip, &QToolButton::clicked, this, [this] { emit zipRequested(false); });
+    connect(zip, &PaneButton::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
+        if (b == Qt::RightButton) emit zipRequested(true);
+    });
+    auto* unzip = AddButton("UnzipBtn", QString(), QString::fromLatin1(kUnzipBtnHint), "archive-extract");
+    connect(unzip, &QToolButton::clicked, this, [this] { emit unzipRequested(false, false); });
+    connect(unzip, &PaneButton::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers m) {
+        if (b == Qt::RightButton) emit unzipRequested(true, m.testFlag(Qt::ControlModifier));
+    });
 
     auto* enc = AddButton("EncryptBtn", QString(),
                           QStringLiteral("Enrypt selected files using\r\nRijmdael encryption\r\n\r\n"
@@ -224,6 +225,7 @@ QToolButton* ExplorerPane::Button(const char* objectName) const {
 }
 
 std::vector<std::string> ExplorerPane::Selection() { return list_->SelectedPaths(); }
+std::vector<std::string> ExplorerPane::SelectedPaths() const { return list_->SelectedPaths(); }
 
 QString ExplorerPane::TreeFolder() const {
     const QModelIndex i = dirTree_->currentIndex();

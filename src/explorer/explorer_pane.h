@@ -89,6 +89,13 @@ public:
     bool DropFiles(const QMimeData* data, const std::string& target, bool copy);
 
     QToolButton* Button(const char* objectName) const;
+    std::vector<std::string> SelectedPaths() const;
+
+signals:
+    // ZipBtn, UnzipBtn and CopyOverwriteBtn: the archive and copy commands live outside the pane.
+    void zipRequested(bool rightButton);
+    void unzipRequested(bool rightButton, bool ctrl);
+    void copyOverwriteRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -445,3 +445,39 @@ TEST(ExplorerPane, LecFileOnTheCommandLineIsDecryptedAtActivation) {
     // The target keeps the scrambled part of the name.
     EXPECT_EQ(ReadFile(lec.substr(0, lec.size() - 4)), "payload");
 }
+
+TEST(ExplorerPane, ZipAndUnzipButtonsWithTheRightButton) {
+    TempDir d;
+    const std::string notes = d.write("notes.txt", "packed and back");
+    Pane p;
+    p.Show(d.path());
+    EXPECT_TRUE(p.Button("ZipBtn")->isEnabled());
+    EXPECT_TRUE(p.Button("CopyOverwriteBtn")->isEnabled());
+    p.Select({notes});
+    QTest::mouseClick(p.Button("ZipBtn"), Qt::RightButton);  // right: moved straight into an archive
+    const std::string archive = d.path() + "/notes.ZIP";
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_FALSE(fs::exists(notes));
+
+    p.WaitRows(d.path());
+    p.Select({archive});
+    QTest::mouseClick(p.Button("UnzipBtn"), Qt::RightButton);  // right: unpacked beside the archive
+    EXPECT_EQ(ReadFile(notes), "packed and back");
+    EXPECT_TRUE(fs::exists(archive));
+}
+
+TEST(ExplorerPane, TracesPageShredderUsesThePane) {
+    TempDir d;
+    const std::string a = d.write("a.bin", std::string(1500, 'a'));
+    Pane p;
+    // The traces page has a "File shredder" button of its own beside the pane's.
+    QToolButton* traces = nullptr;
+    for (QToolButton* b : p.w->findChildren<QToolButton*>(QStringLiteral("schredderbtn")))
+        if (b != p.Button("schredderbtn")) traces = b;
+    ASSERT_TRUE(traces);
+    EXPECT_TRUE(traces->isEnabled());
+    p.w.prompts.files.push_back(Prompts::FileChoice{QString::fromStdString(a), 1});
+    p.w.prompts.answers.push_back(Prompts::Answer::Yes);
+    traces->click();
+    EXPECT_FALSE(fs::exists(a));
+}
