@@ -1,6 +1,7 @@
 #include "app/prompt_file_questions.h"
 
 #include <QApplication>
+#include <iterator>
 #include <QDateTime>
 #include <QStringList>
 
@@ -68,14 +69,23 @@ FileOpQuestions::Choice PromptFileQuestions::AskDeletePermanently(const std::str
 
 FileOpQuestions::ConflictAnswer PromptFileQuestions::AskConflict(const Item& source, const Item& existing) {
     ArrowWhileAsking arrow;
-    const QString text = QStringLiteral("This item exists already:\n%1\n\nReplace it with\n%2 ?\n\n"
-                                        "Yes replaces it, No skips this item.")
+    const QString text = QStringLiteral("This item exists already:\n%1\n\nReplace it with\n%2 ?")
                              .arg(ItemFacts(existing), ItemFacts(source));
-    ConflictAnswer a;
-    switch (prompts_.Ask(text, Prompts::Buttons::YesNoCancel, Prompts::Kind::Warning)) {
-    case Prompts::Answer::Yes: a.choice = Conflict::Replace; break;
-    case Prompts::Answer::No: a.choice = Conflict::Skip; break;
-    default: a.choice = Conflict::Cancel; break;
+    // One answer may stand for every later clash of the same transfer, as file managers offer.
+    static const struct {
+        const char* button;
+        Conflict choice;
+        bool applyToAll;
+    } kAnswers[] = {{"&Replace", Conflict::Replace, false},    {"&Skip", Conflict::Skip, false},
+                    {"&Keep both", Conflict::KeepBoth, false}, {"Replace &all", Conflict::Replace, true},
+                    {"Skip a&ll", Conflict::Skip, true},       {"Cancel", Conflict::Cancel, false}};
+    QStringList buttons;
+    for (const auto& a : kAnswers) buttons << QString::fromLatin1(a.button);
+    const int picked = prompts_.Choose(text, buttons, Prompts::Kind::Warning);
+    ConflictAnswer a;  // closed: Cancel
+    if (picked >= 0 && picked < static_cast<int>(std::size(kAnswers))) {
+        a.choice = kAnswers[picked].choice;
+        a.applyToAll = kAnswers[picked].applyToAll;
     }
     return a;
 }

@@ -216,4 +216,22 @@ TEST(FolderDelete, QuestionsOfTheFileOperationsMapToTheDialogAnswers) {
     EXPECT_TRUE(prompts.texts("ask").back().contains("/a/<b>"));
     EXPECT_FALSE(q.ConfirmDelete({"/a", "/b"}, false));  // no answer: No
     EXPECT_TRUE(prompts.texts("ask").back().contains("these 2 items"));
+
+    // A clash: one of six buttons, two of them for every later clash; a closed question cancels.
+    using Conflict = FileOpQuestions::Conflict;
+    const struct {
+        int button;
+        Conflict choice;
+        bool toAll;
+    } clashes[] = {{0, Conflict::Replace, false}, {1, Conflict::Skip, false}, {2, Conflict::KeepBoth, false},
+                   {3, Conflict::Replace, true},  {4, Conflict::Skip, true},  {5, Conflict::Cancel, false},
+                   {-1, Conflict::Cancel, false}};
+    for (const auto& c : clashes) {
+        prompts.choices.push_back(c.button);
+        const auto a = q.AskConflict({"/src/<a>", 10, 0, false}, {"/dst/<a>", 20, 0, false});
+        EXPECT_EQ(a.choice, c.choice) << c.button;
+        EXPECT_EQ(a.applyToAll, c.toAll) << c.button;
+    }
+    EXPECT_TRUE(prompts.texts("choose").back().contains("/dst/<a>"));
+    EXPECT_TRUE(prompts.texts("choose").back().contains("Replace &all|Skip a&ll"));
 }
