@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QStackedWidget>
 
+#include "app/busy_command.h"
 #include "app/command_states.h"
 #include "app/escape_watcher.h"
 #include "app/gauge_status.h"
@@ -21,21 +22,7 @@ ShortcutPageController::ShortcutPageController(Parts parts, QObject* parent)
     s.prompts = &p_.prompts;
     s.currentPath = [this] { return gui::ToBytes(gui::WithoutTrailingSlash(p_.navigation.CurrentPath())); };
     s.runBusy = [this](const std::function<void(ProgressSink&)>& work) {
-        {
-            CommandStates::BusyScope busy(p_.states);
-            p_.status.ShowGauge(1);
-            p_.escape.EscapePressed = false;
-            p_.escape.ClearAbort();
-            sink_.Reset();
-            try {
-                work(sink_);
-            } catch (const std::exception& e) {
-                p_.status.CommandEnded();
-                p_.prompts.Message(QString::fromLocal8Bit(e.what()), Prompts::Kind::Error);
-                return;
-            }
-        }
-        p_.status.CommandEnded();
+        RunBusyCommand({p_.states, p_.status, p_.escape, sink_, p_.prompts}, work);
     };
     s.status = [this](const QString& text) { p_.status.SetPanel(1, text); };
     s.showInPane = [this](const QString& folder) {

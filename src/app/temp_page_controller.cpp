@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "app/busy_command.h"
 #include "app/command_states.h"
 #include "app/escape_watcher.h"
 #include "app/gauge_status.h"
@@ -25,21 +26,7 @@ TempPageController::TempPageController(Parts parts, QObject* parent)
     s.currentFolder = [this]() -> const TSizeFolder* { return p_.navigation.CurrentFolder(); };
     s.treeReloaded = p_.treeReloaded;
     s.runBusy = [this](const std::function<void(ProgressSink&)>& work) {
-        {
-            CommandStates::BusyScope busy(p_.states);
-            p_.status.ShowGauge(1);
-            p_.escape.EscapePressed = false;
-            p_.escape.ClearAbort();
-            sink_.Reset();
-            try {
-                work(sink_);
-            } catch (const std::exception& e) {
-                p_.status.CommandEnded();
-                p_.prompts.Message(QString::fromLocal8Bit(e.what()), Prompts::Kind::Error);
-                return;
-            }
-        }
-        p_.status.CommandEnded();
+        RunBusyCommand({p_.states, p_.status, p_.escape, sink_, p_.prompts}, work);
     };
     s.status = [this](const QString& text) {
         p_.status.SetPanel(1, text);
