@@ -1,10 +1,10 @@
 #include "app/app_actions.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
-#include <algorithm>
+#include <QStyle>
 
 namespace vantum::app {
 
@@ -28,11 +28,26 @@ QAction* Make(QObject* owner, const char* name, const QString& text, const QStri
 
 }  // namespace
 
+namespace {
+constexpr const char* kNotAvailableProperty = "notAvailable";
+constexpr const char* kHintProperty = "availableHint";
+}  // namespace
+
 void MarkNotAvailable(QAction* action) {
+    if (!action->property(kNotAvailableProperty).toBool()) action->setProperty(kHintProperty, action->statusTip());
     action->setEnabled(false);
     action->setToolTip(QString::fromLatin1(kNotAvailableYet));
     action->setStatusTip(QString::fromLatin1(kNotAvailableYet));
-    action->setProperty("notAvailable", true);
+    action->setProperty(kNotAvailableProperty, true);
+}
+
+void MarkAvailable(QAction* action) {
+    if (!action->property(kNotAvailableProperty).toBool()) return;
+    const QString hint = action->property(kHintProperty).toString();
+    action->setToolTip(hint);  // empty: the caption, as for any action without a hint
+    action->setStatusTip(hint);
+    action->setProperty(kNotAvailableProperty, false);
+    action->setEnabled(true);
 }
 
 AppActions CreateActions(QObject* o) {
@@ -87,6 +102,15 @@ AppActions CreateActions(QObject* o) {
                                "The bar chart shows each folder's change since the compared size tree", none, true));
     a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
                                  "The size ranking ranks folders by the growth of their files", none, true));
+    a.actBarsSpread = add(Make(o, "actBarsSpread", "Bars spread", "Bars spread"));
+    a.actBarsUp = add(Make(o, "actBarsUp", "Bars one page up", "Bars one page up"));
+    a.actBarsDown = add(Make(o, "actBarsDown", "Bars one page down", "Bars one page down"));
+    a.actBarsNormal = add(Make(o, "actBarsNormal", "Bars normal", "Bars normal"));
+    QStyle* style = QApplication::style();
+    a.actBarsSpread->setIcon(style->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    a.actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
+    a.actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    a.actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
     // Functions
     a.actSaveAsPicture = add(Make(o, "actSaveAsPicture", "&Save as picture", "Save Picture to File"));
     a.actBarClbd = add(Make(o, "actBarClbd", "&Copy bars to clipboard", {}));
@@ -106,9 +130,10 @@ AppActions CreateActions(QObject* o) {
     // The desktop's keys for going up and back, beside the program's own F8.
     a.actUpOneDir->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_Up)});
 
-    for (QAction* act : {a.actExpandSizeTree,
-                         a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend, a.actFreeSpace,
-                         a.actElypticPie, a.actRotateLeft, a.actRotateRight})
+    // Carried out by the size views: not available until they are in the window.
+    for (QAction* act : {a.actExpandSizeTree, a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend,
+                         a.actFreeSpace, a.actElypticPie, a.actRotateLeft, a.actRotateRight, a.actBarsSpread,
+                         a.actBarsUp, a.actBarsDown, a.actBarsNormal})
         MarkNotAvailable(act);
     // Up starts disabled; Back, Refresh and Full Size Tree follow the navigation state.
     a.actUpOneDir->setEnabled(false);
@@ -120,34 +145,15 @@ AppActions CreateActions(QObject* o) {
     return a;
 }
 
-void ReplaceAction(AppActions& actions, QAction*& slot, QAction* replacement) {
-    QAction* old = slot;
-    if (!old || !replacement || old == replacement) return;
-    for (QObject* o : old->associatedObjects()) {
-        // A tool button shows its default action: it takes the new one, keeping texts of its own.
-        if (auto* b = qobject_cast<QToolButton*>(o); b && b->defaultAction() == old) {
-            const QString text = b->text() != old->text() ? b->text() : QString();
-            const QString tip = b->toolTip() != old->toolTip() ? b->toolTip() : QString();
-            b->setDefaultAction(replacement);
-            if (!text.isEmpty()) b->setText(text);
-            if (!tip.isEmpty()) b->setToolTip(tip);
-            b->removeAction(old);
-            continue;
-        }
-        if (auto* w = qobject_cast<QWidget*>(o)) {
-            w->insertAction(old, replacement);
-            w->removeAction(old);
-        }
-    }
-    std::replace(actions.all.begin(), actions.all.end(), old, replacement);
-    slot = replacement;
-    delete old;
-}
-
 QAction* AppActions::Find(const QString& name) const {
     for (QAction* act : all)
         if (act->objectName() == name) return act;
     return nullptr;
+}
+
+views::ChartActions AppActions::ForCharts() const {
+    return {actLabels,      actshowLegend,  act3D,     actExplode,  actElypticPie, actFreeSpace, actShowHints2,
+            actRotateLeft,  actRotateRight, actBarsSpread, actBarsUp, actBarsDown,  actBarsNormal};
 }
 
 void BuildMainMenu(QMenuBar* bar, const AppActions& a) {
@@ -204,6 +210,8 @@ void BuildMainMenu(QMenuBar* bar, const AppActions& a) {
     chart->addSeparator();
     chart->addAction(a.actShowGrowth);
     chart->addAction(a.actRankByGrowth);
+    chart->addSeparator();
+    for (QAction* paging : {a.actBarsSpread, a.actBarsUp, a.actBarsDown, a.actBarsNormal}) chart->addAction(paging);
 
     QMenu* functions = menu("F&unctions", "Functions1");
     functions->addAction(a.actSaveAsPicture);

@@ -34,6 +34,7 @@
 #include "app/scan_controller.h"
 #include "app/shortcut_page_controller.h"
 #include "app/size_log_controller.h"
+#include "app/size_views.h"
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
 #include "app/traces_controller.h"
@@ -81,12 +82,16 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     status_ = std::make_unique<GaugeStatus>(
         widgets_, [this] { return navigation_->CurrentPath(); },
         [this] { return actions_.actFolderHistory->isChecked(); });
-    navigation_ = std::make_unique<Navigation>(*tree_, widgets_, views_, *status_);
+    navigation_ = std::make_unique<Navigation>(Navigation::Parts{
+        *tree_, widgets_.dirTree, widgets_.dirModel, widgets_.historyCombo, widgets_.fpc2, views_, *status_});
     history_ = std::make_unique<HistoryController>(widgets_.historyCombo, *navigation_, *prompts_);
     sort_ = std::make_unique<SortModeSwitch>(actions_.actSortName, actions_.actSortSize, views_,
                                              [this] { return navigation_->CurrentFolder(); });
-    switches_ = std::make_unique<ViewSwitches>(widgets_, actions_, *navigation_, *status_, views_, *tips_,
-                                               [this] { ApplyColors(); });
+    switches_ = std::make_unique<ViewSwitches>(ViewSwitches::Parts{
+        this, widgets_.splitter, widgets_.fpc2, widgets_.pages, widgets_.pageButtons, widgets_.explorerTreeButton,
+        widgets_.sizeTreeButton, widgets_.comboPanel, widgets_.historyCombo, actions_.actToggleDirTree,
+        actions_.actToggleCharts, actions_.actFolderHistory, actions_.actShowHints2, actions_.Action8, *navigation_,
+        *status_, views_, *tips_, [this] { ApplyColors(); }});
     presenter_ = std::make_unique<TreePresenter>(
         TreePresenter::Parts{*tree_, widgets_, *navigation_, *status_, *sort_, views_});
     scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_.historyCombo, *navigation_,
@@ -111,7 +116,8 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
     settings_ = std::make_unique<WindowSettings>(
         options_.settingsPath.empty() ? settings::SettingsPath() : options_.settingsPath,
-        SettingsTargets{*this, widgets_, actions_, *switches_, *sort_, *scan_, *history_, *navigation_},
+        WindowSettings::Parts{*this, widgets_.pages, actions_.ForCharts(), *switches_, *sort_, *scan_, *history_,
+                              *navigation_},
         *prompts_);
     sizeLog_ = std::make_unique<SizeLogController>(
         actions_.actHardDiskSpace, *prompts_,
@@ -166,6 +172,17 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::IsBusy() const { return states_->IsBusy(); }
+
+SizeViews& MainWindow::InstallSizeViews() {
+    auto views = std::make_unique<SizeViews>(SizeViews::Parts{
+        this, *tree_, *prompts_, opener_, widgets_.sizeTreeHost, widgets_.rankingHost, widgets_.barsHost,
+        widgets_.piesHost, widgets_.fpc2, widgets_.pages, widgets_.dirTree, actions_.ForCharts(),
+        {actions_.actExpandSizeTree, actions_.Action5}, fileSearch_->actFindFiles, fileSearch_->actfindfilescurrent,
+        *navigation_, *status_, *states_, *escape_, *scan_, *archives_, *sort_});
+    SizeViews& installed = *views;
+    views_.Set(std::move(views));
+    return installed;
+}
 
 void MainWindow::RegisterTreeCommands() {
     CommandStates& s = *states_;
@@ -299,6 +316,7 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     show();
     raise();
     activateWindow();
+    FitToWindowWidth(widgets_);
     switches_->WindowResized();
     if (onVisible) onVisible();
 }
@@ -323,7 +341,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (switches_) switches_->WindowResized();
+    if (!switches_) return;
+    FitToWindowWidth(widgets_);
+    switches_->WindowResized();
 }
 
 std::string MainWindow::SettingsFile() const {

@@ -14,16 +14,6 @@
 
 namespace vantum::app {
 
-namespace {
-
-bool IsInBranch(const TSizeFolder* f, const TSizeFolder* branch) {
-    for (; f; f = f->Parent)
-        if (f == branch) return true;
-    return false;
-}
-
-}  // namespace
-
 void TreePresenter::ClearViews() {
     p_.navigation.ClearBackHistory();
     // Nothing may point into the tree once it is emptied or rebuilt.

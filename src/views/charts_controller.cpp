@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
-#include <filesystem>
 
 #include "core/size_tree.h"
 #include "platform/dir_listing.h"
@@ -32,46 +31,28 @@ std::string WithSlash(std::string path) {
     return path;
 }
 
-QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
-                    bool checkable) {
+// An entry of the chart popup, which only the charts show.
+QAction* MakeAction(QObject* owner, const char* name, const QString& caption) {
     auto* a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setStatusTip(hint);
-    a->setCheckable(checkable);
     return a;
 }
 
 }  // namespace
 
-ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
-    : QObject(parent), bars_(bars), pies_(pies), drives_(SystemDriveQuery()),
+ChartsController::ChartsController(Bars* bars, Pies* pies, const ChartActions& actions, QObject* parent)
+    : QObject(parent), actLabels(actions.labels), actshowLegend(actions.showLegend), act3D(actions.threeD),
+      actExplode(actions.explode), actElypticPie(actions.ellipticPie), actFreeSpace(actions.freeSpace),
+      actShowHints2(actions.showHints), actRotateLeft(actions.rotateLeft), actRotateRight(actions.rotateRight),
+      actBarsSpread(actions.barsSpread), actBarsUp(actions.barsUp), actBarsDown(actions.barsDown),
+      actBarsNormal(actions.barsNormal), bars_(bars), pies_(pies), drives_(SystemDriveQuery()),
       icons_(std::make_unique<QFileIconProvider>()) {
-    actLabels = MakeAction(this, "actLabels", QStringLiteral("Show labels"), QStringLiteral("Toggle Labels"), true);
-    actshowLegend = MakeAction(this, "actshowLegend", QStringLiteral("Show Legend"), {}, true);
-    act3D = MakeAction(this, "act3D", QStringLiteral("3D View"), QStringLiteral("Toggle between 2D and 3D mode"), true);
-    actExplode = MakeAction(this, "actExplode", QStringLiteral("Explode Biggest"), QStringLiteral("Shows biggest pie cut out"), true);
-    actElypticPie = MakeAction(this, "actElypticPie", QStringLiteral("Show elyptic pie"), {}, true);
-    actFreeSpace = MakeAction(this, "actFreeSpace", QStringLiteral("Show free space"), QStringLiteral("Include free space"), true);
-    actShowHints2 = MakeAction(this, "actShowHints2", QStringLiteral("Toggle hints"), {}, true);
-    actRotateLeft = MakeAction(this, "actRotateLeft", QStringLiteral("Rotate left"), QStringLiteral("Rotate pie chart"), true);
-    actRotateLeft->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    actRotateRight = MakeAction(this, "actRotateRight", QStringLiteral("Rotate right"), {}, true);
-    actRotateRight->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     rotateGroup_ = new QActionGroup(this);
     rotateGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     rotateGroup_->addAction(actRotateLeft);
     rotateGroup_->addAction(actRotateRight);
 
-    actBarsSpread = MakeAction(this, "actBarsSpread", QStringLiteral("Bars spread"), QStringLiteral("Bars spread"), false);
-    actBarsUp = MakeAction(this, "actBarsUp", QStringLiteral("Bars one page up"), QStringLiteral("Bars one page up"), false);
-    actBarsDown = MakeAction(this, "actBarsDown", QStringLiteral("Bars one page down"), QStringLiteral("Bars one page down"), false);
-    actBarsNormal = MakeAction(this, "actBarsNormal", QStringLiteral("Bars normal"), QStringLiteral("Bars normal"), false);
     QStyle* style = bars_->style();
-    actBarsSpread->setIcon(style->standardIcon(QStyle::SP_TitleBarUnshadeButton));
-    actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
-    actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
-    actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
 
     ChartPopUp = new QMenu(bars_);
     ChartPopUp->setObjectName(QStringLiteral("ChartPopUp"));
@@ -79,24 +60,24 @@ ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
     Contentoffolder1->setObjectName(QStringLiteral("Contentoffolder1"));
     Contentoffolder1->setToolTipsVisible(true);
     ChartPopUp->addSeparator();
-    actPoPDelFolder = MakeAction(this, "actPoPDelFolder", QStringLiteral("Delete folder to recycle bin"), {}, false);
+    actPoPDelFolder = MakeAction(this, "actPoPDelFolder", QStringLiteral("Delete folder to recycle bin"));
     actPoPDelFolder->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
     ChartPopUp->addAction(actPoPDelFolder);
-    actPopMoveFolder = MakeAction(this, "actPopMoveFolder", QStringLiteral("Move folder to zip archive"), {}, false);
+    actPopMoveFolder = MakeAction(this, "actPopMoveFolder", QStringLiteral("Move folder to zip archive"));
     ChartPopUp->addAction(actPopMoveFolder);
     ChartPopUp->addSeparator();
-    actPopRefresh = MakeAction(this, "actPopRefresh", QStringLiteral("Refresh charts"), {}, false);
+    actPopRefresh = MakeAction(this, "actPopRefresh", QStringLiteral("Refresh charts"));
     actPopRefresh->setIcon(style->standardIcon(QStyle::SP_BrowserReload));
     ChartPopUp->addAction(actPopRefresh);
     ChartPopUp->addSeparator();
-    actPopShowInVantu = MakeAction(this, "actPopShowInVantu", QStringLiteral("Show in Vantu Explorer"), {}, false);
+    actPopShowInVantu = MakeAction(this, "actPopShowInVantu", QStringLiteral("Show in Vantu Explorer"));
     actPopShowInVantu->setIcon(style->standardIcon(QStyle::SP_DirIcon));
-    actPopShowinExpl = MakeAction(this, "actPopShowinExpl", QStringLiteral("Show in Explorer"), {}, false);
+    actPopShowinExpl = MakeAction(this, "actPopShowinExpl", QStringLiteral("Show in Explorer"));
     actPopShowinExpl->setIcon(style->standardIcon(QStyle::SP_DirLinkIcon));
     ChartPopUp->addAction(actPopShowInVantu);
     ChartPopUp->addAction(actPopShowinExpl);
     ChartPopUp->addSeparator();
-    Properties1 = MakeAction(this, "Properties1", QStringLiteral("Properties"), {}, false);
+    Properties1 = MakeAction(this, "Properties1", QStringLiteral("Properties"));
     Properties1->setIcon(style->standardIcon(QStyle::SP_FileDialogInfoView));
     ChartPopUp->addAction(Properties1);
     bars_->SetPopupMenu(ChartPopUp);
@@ -239,10 +220,10 @@ void ChartsController::SetCurrentFolder(TSizeFolder* folder) {
     UpdateActions();
 }
 
-void ChartsController::ShowFolderCharts(TSizeFolder* folder) {
+void ChartsController::ShowFolderCharts(TSizeFolder* folder, SortMode mode) {
     if (!folder) return;
     bars_->SetPointsPerPage(0);
-    SortForCharts(*folder, sortMode_);
+    SortForCharts(*folder, mode);
     ChartBuildOptions options;
     options.scanAllDrives = scanAllDrives_;
     options.showFreeSpace = actFreeSpace->isChecked();
@@ -264,19 +245,6 @@ void ChartsController::ShowFolderCharts(TSizeFolder* folder) {
     }
     currentFolder_ = folder;
     UpdateActions();
-}
-
-void ChartsController::ShowFolderByPath(const std::string& path) {
-    std::error_code ec;
-    if (!tree_ || path.empty() || !std::filesystem::is_directory(path, ec)) return;
-    // FindFolder drops one trailing slash; the root "/" must not become "" on the way.
-    TSizeFolder* folder = tree_->FindFolder(path == "/" ? std::string("//") : path);
-    if (!folder) return;
-    currentFolder_ = folder;
-    emit currentFolderChanged(folder);
-    ShowFolderCharts(folder);
-    emit goToPathRequested(path);
-    emit selectFolderRowRequested(folder);
 }
 
 void ChartsController::ClearCharts() {
@@ -325,10 +293,8 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
         chartTargetIsFolder_ = entry.kind == ChartEntryKind::Folder;
         UpdateActions();
         emit chartTargetPathChanged(target);
-    } else if (drillDown_) {
-        drillDown_(target);
     } else {
-        ShowFolderByPath(target);
+        emit drillDownRequested(target);
     }
 }
 

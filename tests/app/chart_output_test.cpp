@@ -40,9 +40,7 @@ struct Window : vantum::test::TestWindow {
     SizeViews* sv = nullptr;
     TempDir dir;
     Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
+        sv = &window->InstallSizeViews();
         dir.write("T/Alpha/a.bin", std::string(60000, 'a'));
         dir.write("T/Beta/Gamma/g.bin", std::string(30000, 'g'));
         window->resize(900, 600);

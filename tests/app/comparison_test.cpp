@@ -42,9 +42,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 struct Window : TestWindow {
     SizeViews* sv = nullptr;
     Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
+        sv = &window->InstallSizeViews();
     }
     views::SizeTreeModel& ListModel() { return *sv->List().Model(); }
     ComparisonController& Comparison() { return window->Comparison(); }

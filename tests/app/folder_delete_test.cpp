@@ -37,9 +37,7 @@ using Fixture = vantum::test::TabcFolders;
 struct Window : TestWindow {
     SizeViews* sv = nullptr;
     Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
+        sv = &window->InstallSizeViews();
     }
     views::ChartsController& Charts() { return sv->Charts(); }
     views::SizeTreeList& List() { return sv->List(); }

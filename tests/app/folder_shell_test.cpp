@@ -63,9 +63,7 @@ TEST(FolderShell, ShowInExplorerAndPropertiesGoToTheFileManagerElseToOurWindow) 
     const std::string a = dir.mkdir("T/A");
     dir.write("T/A/a.bin", std::string(5000, 'a'));
     TestWindow w;
-    auto views = std::make_unique<SizeViews>(*w.window);
-    SizeViews* sv = views.get();
-    w->SetAnalyserViews(std::move(views));
+    SizeViews* sv = &w->InstallSizeViews();
     auto log = std::make_shared<RecordingFileManager::Log>();
     sv->SetFileManager(std::make_unique<RecordingFileManager>(log));
     w->Nav().GoToPath(QString::fromStdString(t), false);

@@ -30,9 +30,7 @@ namespace {
 struct Window : TestWindow {
     SizeViews* sv = nullptr;
     Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
+        sv = &window->InstallSizeViews();
     }
 };
 

@@ -59,8 +59,8 @@ public:
         log_->selectedRow = f;
         Note("SelectFolderRow");
     }
-    void ApplySortMode(int mode, TSizeFolder*) override {
-        log_->sortMode = mode;
+    void ApplySortMode(views::SortMode mode, TSizeFolder*) override {
+        log_->sortMode = static_cast<int>(mode);
         Note("ApplySortMode");
     }
     void ShowFolderCharts(TSizeFolder* f) override {
