@@ -111,6 +111,10 @@ AppActions CreateActions(QObject* o) {
     a.actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
     a.actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
     a.actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
+    // Pop-ups
+    a.actFindFiles = add(Make(o, "actFindFiles", "Find files in Root", "Fast search for files in size tree"));
+    a.actfindfilescurrent = add(Make(o, "actfindfilescurrent", "Find files in current folder",
+                                     "Fast search for files in size tree"));
     // Functions
     a.actSaveAsPicture = add(Make(o, "actSaveAsPicture", "&Save as picture", "Save Picture to File"));
     a.actBarClbd = add(Make(o, "actBarClbd", "&Copy bars to clipboard", {}));

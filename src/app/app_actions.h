@@ -55,6 +55,9 @@ struct AppActions {
     QAction* actBarsUp = nullptr;
     QAction* actBarsDown = nullptr;
     QAction* actBarsNormal = nullptr;
+    // Size tree list and chart pop-ups
+    QAction* actFindFiles = nullptr;
+    QAction* actfindfilescurrent = nullptr;
     // Functions
     QAction* actSaveAsPicture = nullptr;
     QAction* actBarClbd = nullptr;

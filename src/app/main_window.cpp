@@ -113,7 +113,7 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     presenter_->treeShown = [this] { comparison_->TreeShown(); };
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
-        *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
+        actions_.actFindFiles, actions_.actfindfilescurrent, *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
     settings_ = std::make_unique<WindowSettings>(
         options_.settingsPath.empty() ? settings::SettingsPath() : options_.settingsPath,
         WindowSettings::Parts{*this, widgets_.pages, actions_.ForCharts(), *switches_, *sort_, *scan_, *history_,
@@ -177,7 +177,7 @@ SizeViews& MainWindow::InstallSizeViews() {
     auto views = std::make_unique<SizeViews>(SizeViews::Parts{
         this, *tree_, *prompts_, opener_, widgets_.sizeTreeHost, widgets_.rankingHost, widgets_.barsHost,
         widgets_.piesHost, widgets_.fpc2, widgets_.pages, widgets_.dirTree, actions_.ForCharts(),
-        {actions_.actExpandSizeTree, actions_.Action5}, fileSearch_->actFindFiles, fileSearch_->actfindfilescurrent,
+        {actions_.actExpandSizeTree, actions_.Action5}, actions_.actFindFiles, actions_.actfindfilescurrent,
         *navigation_, *status_, *states_, *escape_, *scan_, *archives_, *sort_});
     SizeViews& installed = *views;
     views_.Set(std::move(views));
@@ -200,8 +200,8 @@ void MainWindow::RegisterTreeCommands() {
     s.RegisterTreeCommand(actions_.actSave, haveFolder);
     s.RegisterTreeCommand(actions_.actExport, haveFolder);
     s.RegisterTreeCommand(actions_.actOpen);
-    s.RegisterTreeCommand(fileSearch_->actFindFiles);
-    s.RegisterTreeCommand(fileSearch_->actfindfilescurrent);
+    s.RegisterTreeCommand(actions_.actFindFiles);
+    s.RegisterTreeCommand(actions_.actfindfilescurrent);
     for (QWidget* host : {widgets_.sizeTreeHost, widgets_.barsHost, widgets_.piesHost, widgets_.rankingHost})
         s.RegisterTreeWidget(host);
     // Commands that open a dialog or change what a running command reads: their dialogs would
