@@ -50,6 +50,59 @@ void MarkAvailable(QAction* action) {
     action->setEnabled(true);
 }
 
+namespace {
+
+void AddChartViewActions(AppActions& a, QObject* o) {
+    auto add = [&](QAction* act) {
+        a.all.push_back(act);
+        return act;
+    };
+    const QKeySequence none;
+    a.act3D = add(Make(o, "act3D", "&3D View", "Toggle between 2D and 3D mode", none, true));
+    a.actExplode = add(Make(o, "actExplode", "&Explode Biggest", "Shows biggest pie cut out", none, true));
+    a.actLabels = add(Make(o, "actLabels", "&Show labels", "Toggle Labels", none, true));
+    a.actshowLegend = add(Make(o, "actshowLegend", "S&how Legend", {}, none, true));
+    a.actFreeSpace = add(Make(o, "actFreeSpace", "Sho&w free space", "Include free space", none, true));
+    a.actElypticPie = add(Make(o, "actElypticPie", "Sh&ow elyptic pie", {}, none, true));
+    a.actRotateLeft = add(Make(o, "actRotateLeft", "&Rotate left", "Rotate pie chart",
+                               QKeySequence(Qt::CTRL | Qt::Key_L), true));
+    a.actRotateRight = add(Make(o, "actRotateRight", "Ro&tate right", {}, QKeySequence(Qt::CTRL | Qt::Key_R), true));
+    a.actSortName = add(Make(o, "actSortName", "Sort \"&Names\"", "Sort listview and barchart", none, true));
+    a.actSortSize = add(Make(o, "actSortSize", "Sort \"S&ize\"", "Sort listview and barchart", none, true));
+    a.actShowGrowth = add(Make(o, "actShowGrowth", "Show &growth",
+                               "The bar chart shows each folder's change since the compared size tree", none, true));
+    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
+                                 "The size ranking ranks folders by the growth of their files", none, true));
+    a.actBarsSpread = add(Make(o, "actBarsSpread", "Bars spread", "Bars spread"));
+    a.actBarsUp = add(Make(o, "actBarsUp", "Bars one page up", "Bars one page up"));
+    a.actBarsDown = add(Make(o, "actBarsDown", "Bars one page down", "Bars one page down"));
+    a.actBarsNormal = add(Make(o, "actBarsNormal", "Bars normal", "Bars normal"));
+    QStyle* style = QApplication::style();
+    a.actBarsSpread->setIcon(style->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    a.actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
+    a.actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    a.actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
+}
+
+// What may not run yet: the views' commands until they are in the window, commands that need a
+// tree, a comparison or a place to go back to.
+void SetStartStates(AppActions& a) {
+    // Carried out by the size views: not available until they are in the window.
+    for (QAction* act : {a.actExpandSizeTree, a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend,
+                         a.actFreeSpace, a.actElypticPie, a.actRotateLeft, a.actRotateRight, a.actBarsSpread,
+                         a.actBarsUp, a.actBarsDown, a.actBarsNormal})
+        MarkNotAvailable(act);
+    // Up starts disabled; Back, Refresh and Full Size Tree follow the navigation state.
+    a.actUpOneDir->setEnabled(false);
+    a.actBack->setEnabled(false);
+    a.actrefresh->setEnabled(false);
+    a.actToggleCharts->setEnabled(false);
+    // Comparing needs a tree and, for the rest, a comparison.
+    for (QAction* act : {a.actCompare, a.actStopCompare, a.actShowGrowth, a.actRankByGrowth}) act->setEnabled(false);
+}
+
+}  // namespace
+
 AppActions CreateActions(QObject* o) {
     AppActions a;
     auto add = [&](QAction* act) {
@@ -86,31 +139,7 @@ AppActions CreateActions(QObject* o) {
     a.actExpandSizeTree = add(Make(o, "actExpandSizeTree", "S&ize Tree expand", {}));
     a.Action5 = add(Make(o, "Action5", "Si&ze Tree collapse", {}));
     a.Action8 = add(Make(o, "Action8", "Blue Design", {}, none, true));
-    // Chart view
-    a.act3D = add(Make(o, "act3D", "&3D View", "Toggle between 2D and 3D mode", none, true));
-    a.actExplode = add(Make(o, "actExplode", "&Explode Biggest", "Shows biggest pie cut out", none, true));
-    a.actLabels = add(Make(o, "actLabels", "&Show labels", "Toggle Labels", none, true));
-    a.actshowLegend = add(Make(o, "actshowLegend", "S&how Legend", {}, none, true));
-    a.actFreeSpace = add(Make(o, "actFreeSpace", "Sho&w free space", "Include free space", none, true));
-    a.actElypticPie = add(Make(o, "actElypticPie", "Sh&ow elyptic pie", {}, none, true));
-    a.actRotateLeft = add(Make(o, "actRotateLeft", "&Rotate left", "Rotate pie chart",
-                               QKeySequence(Qt::CTRL | Qt::Key_L), true));
-    a.actRotateRight = add(Make(o, "actRotateRight", "Ro&tate right", {}, QKeySequence(Qt::CTRL | Qt::Key_R), true));
-    a.actSortName = add(Make(o, "actSortName", "Sort \"&Names\"", "Sort listview and barchart", none, true));
-    a.actSortSize = add(Make(o, "actSortSize", "Sort \"S&ize\"", "Sort listview and barchart", none, true));
-    a.actShowGrowth = add(Make(o, "actShowGrowth", "Show &growth",
-                               "The bar chart shows each folder's change since the compared size tree", none, true));
-    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
-                                 "The size ranking ranks folders by the growth of their files", none, true));
-    a.actBarsSpread = add(Make(o, "actBarsSpread", "Bars spread", "Bars spread"));
-    a.actBarsUp = add(Make(o, "actBarsUp", "Bars one page up", "Bars one page up"));
-    a.actBarsDown = add(Make(o, "actBarsDown", "Bars one page down", "Bars one page down"));
-    a.actBarsNormal = add(Make(o, "actBarsNormal", "Bars normal", "Bars normal"));
-    QStyle* style = QApplication::style();
-    a.actBarsSpread->setIcon(style->standardIcon(QStyle::SP_TitleBarUnshadeButton));
-    a.actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
-    a.actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
-    a.actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
+    AddChartViewActions(a, o);
     // Pop-ups
     a.actFindFiles = add(Make(o, "actFindFiles", "Find files in Root", "Fast search for files in size tree"));
     a.actfindfilescurrent = add(Make(o, "actfindfilescurrent", "Find files in current folder",
@@ -134,18 +163,7 @@ AppActions CreateActions(QObject* o) {
     // The desktop's keys for going up and back, beside the program's own F8.
     a.actUpOneDir->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_Up)});
 
-    // Carried out by the size views: not available until they are in the window.
-    for (QAction* act : {a.actExpandSizeTree, a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend,
-                         a.actFreeSpace, a.actElypticPie, a.actRotateLeft, a.actRotateRight, a.actBarsSpread,
-                         a.actBarsUp, a.actBarsDown, a.actBarsNormal})
-        MarkNotAvailable(act);
-    // Up starts disabled; Back, Refresh and Full Size Tree follow the navigation state.
-    a.actUpOneDir->setEnabled(false);
-    a.actBack->setEnabled(false);
-    a.actrefresh->setEnabled(false);
-    a.actToggleCharts->setEnabled(false);
-    // Comparing needs a tree and, for the rest, a comparison.
-    for (QAction* act : {a.actCompare, a.actStopCompare, a.actShowGrowth, a.actRankByGrowth}) act->setEnabled(false);
+    SetStartStates(a);
     return a;
 }
 

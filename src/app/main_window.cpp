@@ -72,10 +72,21 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         ownPrompts_ = std::make_unique<gui::QtPrompts>(this);
         prompts_ = ownPrompts_.get();
     }
+    opener_ = options_.openUrl;
+    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     tree_ = std::make_unique<TSizeTree>();
     actions_ = CreateActions(this);
     widgets_ = BuildWindowLayout(this, actions_);
 
+    CreateWindowParts();
+    CreateTreeControllers();
+    CreateAreaControllers();
+    widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
+    RegisterTreeCommands();
+    ConnectCommands();
+}
+
+void MainWindow::CreateWindowParts() {
     escape_ = std::make_unique<EscapeWatcher>();
     tips_ = std::make_unique<TipController>(this);
     states_ = std::make_unique<CommandStates>();
@@ -93,12 +104,13 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         actions_.actToggleCharts, actions_.actFolderHistory, actions_.actShowHints2, actions_.Action8, *navigation_,
         *status_, views_, *tips_, [this] { ApplyColors(); }});
     presenter_ = std::make_unique<TreePresenter>(
-        TreePresenter::Parts{*tree_, widgets_, *navigation_, *status_, *sort_, views_});
+        TreePresenter::Parts{*tree_, widgets_.fpc2, widgets_.pages, *navigation_, *status_, *sort_, views_});
     scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_.historyCombo, *navigation_,
                                                                    *status_, *states_, *history_, *presenter_,
                                                                    *escape_, *prompts_});
-    opener_ = options_.openUrl;
-    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void MainWindow::CreateTreeControllers() {
     const HelpController::UrlOpener& opener = opener_;
     help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
@@ -113,12 +125,17 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     presenter_->treeShown = [this] { comparison_->TreeShown(); };
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
-        actions_.actFindFiles, actions_.actfindfilescurrent, *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
+        actions_.actFindFiles, actions_.actfindfilescurrent, *tree_, *navigation_, *status_, *states_, *escape_,
+        *prompts_, opener, this});
     settings_ = std::make_unique<WindowSettings>(
         options_.settingsPath.empty() ? settings::SettingsPath() : options_.settingsPath,
         WindowSettings::Parts{*this, widgets_.pages, actions_.ForCharts(), *switches_, *sort_, *scan_, *history_,
                               *navigation_},
         *prompts_);
+}
+
+void MainWindow::CreateAreaControllers() {
+    const HelpController::UrlOpener& opener = opener_;
     sizeLog_ = std::make_unique<SizeLogController>(
         actions_.actHardDiskSpace, *prompts_,
         (std::filesystem::path(SettingsFile()).parent_path() / settings::kSizeLogFileName).string(), this);
@@ -159,10 +176,6 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     preferences_ = std::make_unique<PreferencesController>(PreferencesController::Parts{
         actions_.actPreferences, *prompts_, settings_->Path(),
         PreferencesController::DesktopServices(settings_->Path()), this});
-
-    widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
-    RegisterTreeCommands();
-    ConnectCommands();
 }
 
 MainWindow::~MainWindow() {

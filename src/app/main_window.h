@@ -109,6 +109,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The constructor's steps: the parts every controller uses (navigation, status, busy
+    // state, views slot, ...), the controllers of the size tree, those of the other areas.
+    void CreateWindowParts();
+    void CreateTreeControllers();
+    void CreateAreaControllers();
     void ApplyColors();
     void RegisterTreeCommands();
     void ConnectCommands();

@@ -53,9 +53,9 @@ void TreePresenter::FillViews(TSizeFolder* top, Origin origin, const std::option
     }
     if (!top) return;
     p_.views->FillSizeTreeList(top);
-    p_.widgets.fpc2->setCurrentIndex(kSizeTreePage);
+    p_.leftPages->setCurrentIndex(kSizeTreePage);
     if (origin != Origin::Refresh) {
-        if (p_.widgets.pages->currentIndex() > kRankingPage) p_.widgets.pages->setCurrentIndex(kBarsPage);
+        if (p_.rightPages->currentIndex() > kRankingPage) p_.rightPages->setCurrentIndex(kBarsPage);
         p_.navigation.SetCurrentFolder(top);
     }
     if (origin == Origin::File) {
