@@ -32,6 +32,7 @@
 #include "views/size_tree_list.h"
 #include "views/size_tree_model.h"
 #include "tabc_folders.h"
+#include "views_window.h"
 #include "window_harness.h"
 #include "support/qt_text.h"
 
@@ -42,36 +43,14 @@ using vantum::test::TestWindow;
 
 namespace {
 
+using vantum::test::ScanFolder;
+
 using vantum::test::Q;
 
 using Fixture = vantum::test::TabcFolders;
 
-// A test window with the real views in place of the recording ones.
-struct Window : TestWindow {
-    SizeViews* sv = nullptr;
-    explicit Window(std::string settingsPath = {}) : TestWindow(std::move(settingsPath)) {
-        sv = &window->InstallSizeViews();
-    }
-    views::SizeTreeList& List() { return sv->List(); }
-    views::SizeRanking& Ranking() { return sv->Ranking(); }
-    views::ChartsController& Charts() { return sv->Charts(); }
-};
-
-void ScanFolder(Window& w, const std::string& path) {
-    w->Nav().GoToPath(Q(path), false);
-    w->Actions().actRun->trigger();
-    ASSERT_TRUE(vantum::test::WaitUntilIdle(*w));
-    ASSERT_NE(w->Nav().CurrentFolder(), nullptr);
-}
-
-// Index of the chart entry with this label, or -1.
-int EntryIndex(const views::ChartsController& c, const QString& label) {
-    auto model = c.Model();
-    if (!model) return -1;
-    for (int i = 0; i < model->count(); ++i)
-        if (model->entries[static_cast<size_t>(i)].label == label) return i;
-    return -1;
-}
+using Window = vantum::test::ViewsWindow;
+using vantum::test::EntryIndex;
 
 QStringList Labels(const views::ChartsController& c) {
     QStringList out;
