@@ -384,7 +384,7 @@ TEST(SizeViews, ChartOptionsComeFromTheSettingsAndGoBackAtExit) {
         EXPECT_FALSE(o.barsGradient);
         EXPECT_FALSE(w.Charts().bars()->Is3D());
         EXPECT_TRUE(w.Charts().pies()->LegendVisible());
-        // The window's menu entry is the charts' own action, enabled.
+        // The charts carry out the window's own action, enabled now.
         QAction* act3D = w->Actions().act3D;
         EXPECT_EQ(act3D, w.Charts().act3D);
         EXPECT_TRUE(act3D->isEnabled());
@@ -416,7 +416,7 @@ TEST(SizeViews, FindEntriesInBothPopUpsAndPlaceholdersBackWhenTheViewsGo) {
     w->Actions().actExpandSizeTree->trigger();
     EXPECT_TRUE(w.List().View()->isExpanded(w.List().Model()->IndexOf(w->Tree().FindFolder(f.a))));
 
-    // Without the views the window keeps working on its placeholders.
+    // Without the views the window keeps working; their actions stay, not available.
     w->SetAnalyserViews(nullptr);
     QAction* act3D = w->Actions().act3D;
     ASSERT_NE(act3D, nullptr);
