@@ -156,18 +156,10 @@ void SizeViews::ConnectCharts() {
             [nav](const std::string& path) { nav->ShowFolderByPath(gui::FromBytes(path)); });
     connect(c, &views::ChartsController::currentPathChanged, nav,
             [nav](const std::string& path) { nav->GoToPath(gui::FromBytes(path), false); });
-    connect(c, &views::ChartsController::syncExplorerTreeRequested, nav,
-            [nav](const std::string& path) { nav->SyncExplorerTree(gui::WithoutTrailingSlash(gui::FromBytes(path))); });
-    connect(c, &views::ChartsController::leftPageRequested, this, [this](int page) {
-        if (page >= 0 && page < p_.leftPages->count()) p_.leftPages->setCurrentIndex(page);
-    });
-    connect(c, &views::ChartsController::rightPageRequested, this, [this](int page) {
-        if (page >= 0 && page < kRightPageCount) p_.rightPages->setCurrentIndex(page);
-    });
-    connect(c, &views::ChartsController::statusTextRequested, this, [this](int panel, const QString& text) {
-        if (panel == 2) p_.status.ShowHoverText(text);
-        else p_.status.SetPanel(panel, text);
-    });
+    connect(c, &views::ChartsController::treeListRequested, this,
+            [this] { p_.leftPages->setCurrentIndex(kSizeTreePage); });
+    connect(c, &views::ChartsController::hoverTextChanged, this,
+            [this](const QString& text) { p_.status.ShowHoverText(text); });
     connect(nav, &Navigation::StateChanged, this, &SizeViews::PushState);
     connect(nav, &Navigation::CurrentPathChanged, this, &SizeViews::PushPath);
 }
@@ -175,10 +167,19 @@ void SizeViews::ConnectCharts() {
 void SizeViews::ConnectChartRequests() {
     views::ChartsController* c = charts_.get();
     const views::FolderShell shell = WindowShell(p_.openUrl);
-    connect(c, &views::ChartsController::openWithShellRequested, this,
-            [shell](const std::string& path) { shell.open(path); });
-    connect(c, &views::ChartsController::showInFileManagerRequested, this,
-            [this](const std::string& path) { fileManager_->ShowItem(path); });
+    connect(c, &views::ChartsController::openWithShellRequested, this, [this, shell](const std::string& path) {
+        shell.open(path);
+        ShowExplorerSide(path);
+    });
+    connect(c, &views::ChartsController::showInFileManagerRequested, this, [this](const std::string& path) {
+        fileManager_->ShowItem(path);
+        ShowExplorerSide(path);
+    });
+    connect(c, &views::ChartsController::showInExplorerRequested, this, [this](const std::string& path) {
+        p_.navigation.SyncExplorerTree(gui::WithoutTrailingSlash(gui::FromBytes(path)));
+        p_.rightPages->setCurrentIndex(kExplorerPage);
+        ShowExplorerSide(path);
+    });
     connect(c, &views::ChartsController::folderPropertiesRequested, this,
             [this](const std::string& path) { ShowFolderProperties(path); });
     connect(c, &views::ChartsController::deleteRequested, this,
@@ -190,6 +191,11 @@ void SizeViews::ConnectChartRequests() {
     });
     connect(c, &views::ChartsController::refreshBranchRequested, this,
             [this] { p_.scan.RefreshBranch(p_.navigation.CurrentFolder()); });
+}
+
+void SizeViews::ShowExplorerSide(const std::string& path) {
+    p_.leftPages->setCurrentIndex(kExplorerTreePage);
+    p_.status.SetPanel(0, gui::FromBytes(path));
 }
 
 void SizeViews::SetFileManager(std::unique_ptr<FileManagerService> fm) {

@@ -109,6 +109,8 @@ private:
     void ConnectRanking();
     void ConnectCharts();
     void ConnectChartRequests();
+    // After a chart's shell command: the explorer tree page and path in the status bar.
+    void ShowExplorerSide(const std::string& path);
     // The window's actions the views carry out: available while the views are there.
     std::vector<QAction*> ServedActions() const;
     // The window's current folder and path, pushed into every view.

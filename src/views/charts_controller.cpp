@@ -121,17 +121,8 @@ ChartsController::ChartsController(Bars* bars, Pies* pies, const ChartActions& a
     connect(actPopRefresh, &QAction::triggered, this, [this] {
         if (currentFolder_) emit refreshBranchRequested();
     });
-    connect(actPopShowInVantu, &QAction::triggered, this, [this] {
-        emit syncExplorerTreeRequested(currentPath_);
-        emit rightPageRequested(3);
-        emit leftPageRequested(0);
-        emit statusTextRequested(0, Decode(currentPath_));
-    });
-    connect(actPopShowinExpl, &QAction::triggered, this, [this] {
-        emit showInFileManagerRequested(currentPath_);
-        emit leftPageRequested(0);
-        emit statusTextRequested(0, Decode(currentPath_));
-    });
+    connect(actPopShowInVantu, &QAction::triggered, this, [this] { emit showInExplorerRequested(currentPath_); });
+    connect(actPopShowinExpl, &QAction::triggered, this, [this] { emit showInFileManagerRequested(currentPath_); });
     connect(Properties1, &QAction::triggered, this, [this] {
         if (currentFolder_) emit folderPropertiesRequested(currentPath_);
     });
@@ -282,7 +273,7 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
     // A gone folder has nothing to show; its pop-up acts on the folder shown.
     if (entry.kind == ChartEntryKind::GoneFolder && button == Qt::LeftButton) return;
     const std::string base = currentFolder_->Path() == kAllDrives ? std::string() : WithSlash(currentFolder_->Path());
-    if (chart == bars_) emit leftPageRequested(1);
+    if (chart == bars_) emit treeListRequested();
     // The entry's own path rather than base + label: labels are for display and may have lost
     // bytes that are not valid in the locale's encoding.
     const std::string target = entry.kind == ChartEntryKind::Folder ? WithSlash(entry.path) : base;
@@ -301,7 +292,7 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
 void ChartsController::OnEntryHovered(ChartView* chart, int index) {
     if (chart == pies_) QToolTip::hideText();
     const QString text = index >= 0 ? HoverText(chart, index) : QString();
-    emit statusTextRequested(2, text);
+    emit hoverTextChanged(text);
     chart->setToolTip(text + QStringLiteral("\nLeft click to visualize folder\nRight click to open menu"));
 }
 
@@ -371,11 +362,7 @@ void ChartsController::FillFolderMenu(QMenu* menu, const std::string& folder) {
             const QString size = SizeCellText(static_cast<double>(e.size) / 1024.0 / 1024.0);
             QAction* item = menu->addAction(icons_->icon(QFileInfo(qpath)), caption + QLatin1Char('\t') + size);
             item->setToolTip(qpath);
-            connect(item, &QAction::triggered, this, [this, path, qpath] {
-                emit openWithShellRequested(path);
-                emit leftPageRequested(0);
-                emit statusTextRequested(0, qpath);
-            });
+            connect(item, &QAction::triggered, this, [this, path] { emit openWithShellRequested(path); });
         }
     }
 }

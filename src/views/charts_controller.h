@@ -124,12 +124,14 @@ signals:
     void chartTargetPathChanged(const std::string& path);
     // A left click on an entry: the folder of path (with a trailing slash) is to be shown.
     void drillDownRequested(const std::string& path);
-    void syncExplorerTreeRequested(const std::string& path);
-    // Left panel page (0 explorer tree, 1 size tree list), right panel page (3 explorer list).
-    void leftPageRequested(int page);
-    void rightPageRequested(int page);
-    void statusTextRequested(int panel, const QString& text);
+    // A click on the bar chart: the size tree list goes beside it.
+    void treeListRequested();
+    // The text of the entry under the mouse (empty: none).
+    void hoverTextChanged(const QString& text);
+    // A file of "Folder content": opened by the desktop.
     void openWithShellRequested(const std::string& path);
+    // "Show in Vantu Explorer": the folder in the window's explorer pane.
+    void showInExplorerRequested(const std::string& path);
     // "Show in Explorer": the folder in the desktop's file manager.
     void showInFileManagerRequested(const std::string& path);
     void refreshBranchRequested();

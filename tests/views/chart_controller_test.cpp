@@ -26,17 +26,16 @@ namespace {
 struct Requests {
     QObject context;  // disconnects everything when the recorder goes
     std::vector<std::string> currentPath, target, drillDown, shellOpen;
-    std::vector<int> leftPage;
-    std::vector<std::pair<int, QString>> status;
+    int treeList = 0;
+    std::vector<QString> hover;
 
     explicit Requests(ChartsController& c) {
         QObject::connect(&c, &ChartsController::currentPathChanged, &context, [this](const std::string& p) { currentPath.push_back(p); });
         QObject::connect(&c, &ChartsController::chartTargetPathChanged, &context, [this](const std::string& p) { target.push_back(p); });
         QObject::connect(&c, &ChartsController::drillDownRequested, &context, [this](const std::string& p) { drillDown.push_back(p); });
         QObject::connect(&c, &ChartsController::openWithShellRequested, &context, [this](const std::string& p) { shellOpen.push_back(p); });
-        QObject::connect(&c, &ChartsController::leftPageRequested, &context, [this](int p) { leftPage.push_back(p); });
-        QObject::connect(&c, &ChartsController::statusTextRequested,
-                         [this](int panel, const QString& t) { status.push_back({panel, t}); });
+        QObject::connect(&c, &ChartsController::treeListRequested, &context, [this] { ++treeList; });
+        QObject::connect(&c, &ChartsController::hoverTextChanged, &context, [this](const QString& t) { hover.push_back(t); });
     }
 };
 
@@ -97,11 +96,11 @@ TEST_F(ChartController, LeftClickDrillsDownRightClickOnlySetsTheTarget) {
     EXPECT_EQ(ctl_.CurrentPath(), dir_.path() + "/b/");
     EXPECT_EQ(ctl_.CurrentFolder(), top_);
     EXPECT_TRUE(r.drillDown.empty());
-    EXPECT_TRUE(r.leftPage.empty());  // only the bar chart shows the tree list page
+    EXPECT_EQ(r.treeList, 0);  // only the bar chart brings the tree list
 
     // The drill-down is asked of the window, which shows the folder (see the window's tests).
     QTest::mouseClick(&bars_, Qt::LeftButton, {}, BarPoint("a"));
-    EXPECT_EQ(r.leftPage, std::vector<int>{1});
+    EXPECT_EQ(r.treeList, 1);
     EXPECT_EQ(r.drillDown, std::vector<std::string>{dir_.path() + "/a/"});
     EXPECT_EQ(r.currentPath.back(), dir_.path() + "/a/");
     EXPECT_EQ(ctl_.ChartTargetPath(), dir_.path() + "/b/");
@@ -174,11 +173,11 @@ TEST_F(ChartController, DroppedTreeLeavesNothingAndPartialTreesSaySo) {
 TEST_F(ChartController, HoverShowsTheMarkTextInThePanelAndTheHint) {
     Requests r(ctl_);
     MoveTo(bars_, BarPoint("b"));
-    ASSERT_FALSE(r.status.empty());
-    EXPECT_EQ(r.status.back(), std::make_pair(2, QStringLiteral("b 12.5 MB")));
+    ASSERT_FALSE(r.hover.empty());
+    EXPECT_EQ(r.hover.back(), QStringLiteral("b 12.5 MB"));
     EXPECT_EQ(bars_.toolTip(), QStringLiteral("b 12.5 MB\nLeft click to visualize folder\nRight click to open menu"));
     MoveTo(bars_, QPoint(2, 2));
-    EXPECT_EQ(r.status.back(), std::make_pair(2, QString()));
+    EXPECT_EQ(r.hover.back(), QString());
 
     ctl_.actShowHints2->trigger();
     QHelpEvent tip(QEvent::ToolTip, QPoint(10, 10), bars_.mapToGlobal(QPoint(10, 10)));
@@ -292,8 +291,6 @@ TEST_F(ChartController, FolderContentListsThePathLazily) {
     Requests r(ctl_);
     sub->actions()[0]->trigger();
     EXPECT_EQ(r.shellOpen, std::vector<std::string>{dir_ / "b/file.txt"});
-    EXPECT_EQ(r.leftPage, std::vector<int>{0});
-    EXPECT_EQ(r.status.back(), std::make_pair(0, QString::fromStdString(dir_ / "b/file.txt")));
 
     // A second opening keeps the filled list; a press on a chart empties it.
     emit ctl_.ChartPopUp->aboutToShow();
