@@ -90,9 +90,9 @@ void MainWindow::CreateWindowParts() {
     escape_ = std::make_unique<EscapeWatcher>();
     tips_ = std::make_unique<TipController>(this);
     states_ = std::make_unique<CommandStates>();
-    status_ = std::make_unique<GaugeStatus>(
-        widgets_, [this] { return navigation_->CurrentPath(); },
-        [this] { return actions_.actFolderHistory->isChecked(); });
+    status_ = std::make_unique<GaugeStatus>(GaugeStatus::Parts{
+        this, widgets_.gauge, widgets_.panels, widgets_.label5, widgets_.label4,
+        [this] { return navigation_->CurrentPath(); }, [this] { return actions_.actFolderHistory->isChecked(); }});
     navigation_ = std::make_unique<Navigation>(Navigation::Parts{
         *tree_, widgets_.dirTree, widgets_.dirModel, widgets_.historyCombo, widgets_.fpc2, views_, *status_});
     history_ = std::make_unique<HistoryController>(widgets_.historyCombo, *navigation_, *prompts_);
