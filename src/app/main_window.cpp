@@ -112,7 +112,8 @@ void MainWindow::CreateWindowParts() {
 
 void MainWindow::CreateTreeControllers() {
     const HelpController::UrlOpener& opener = opener_;
-    help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
+    help_ = std::make_unique<HelpController>(
+        HelpController::Actions{actions_.acthelp, actions_.actHelpCnt, actions_.actHelpIDX}, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
         actions_.actSave, actions_.actOpen, *tree_, *navigation_, *status_, *states_, *presenter_, *escape_,
         *prompts_, [this] { return scan_->ApparentSizes; }});
