@@ -141,7 +141,7 @@ void MainWindow::CreateAreaControllers() {
         actions_.actHardDiskSpace, *prompts_,
         (std::filesystem::path(SettingsFile()).parent_path() / settings::kSizeLogFileName).string(), this);
     tempPage_ = std::make_unique<TempPageController>(TempPageController::Parts{
-        *tree_, widgets_, *navigation_, *status_, *states_, *escape_, *prompts_,
+        *tree_, widgets_.pages, *navigation_, *status_, *states_, *escape_, *prompts_,
         [this] { return treeFiles_->TreeReloaded(); }, opener, SettingsFile()});
     settings_->SetTempFoldersSource([this] { return tempPage_->Page()->TempFolders(); });
     if (!hooks_.recordFreeSpaceBaseline)
@@ -155,7 +155,7 @@ void MainWindow::CreateAreaControllers() {
         settings::ReplaceExtension(SettingsFile(), ".log"),
         [this] { return gui::ToBytes(navigation_->CurrentPath()); }, this});
     shortcuts_ = std::make_unique<ShortcutPageController>(ShortcutPageController::Parts{
-        widgets_, *navigation_, *status_, *states_, *escape_, *prompts_, opener});
+        widgets_.pages, widgets_.historyCombo, *navigation_, *status_, *states_, *escape_, *prompts_, opener});
     auto* tracesPage = new cleaning::TracesPage;
     widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
     traces_ = std::make_unique<TracesController>(
