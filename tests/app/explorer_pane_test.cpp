@@ -41,11 +41,17 @@ struct Pane {
         pane.ShowFolder(QString::fromStdString(folder));
         WaitRows(folder);
     }
+    // Waits until the list shows what the folder holds.
     void WaitRows(const std::string& folder) {
-        const auto expected = std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+        QStringList expected;
+        for (const auto& e : fs::directory_iterator(folder)) expected << QString::fromStdString(e.path().filename());
+        expected.sort();
         PaneModel* m = pane.List().Model();
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return m->rowCount(m->index(QString::fromStdString(folder))) == expected;
+            QStringList shown;
+            for (int r = 0; r < m->rowCount(); ++r) shown << m->fileName(m->index(r, 0));
+            shown.sort();
+            return m->Folder() == QString::fromStdString(folder) && shown == expected;
         }, 10000)) << folder;
     }
     void Select(std::initializer_list<std::string> paths) {
