@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/progress.h"
 #include "explorer/file_clipboard.h"
@@ -87,7 +88,26 @@ ExplorerPane::ExplorerPane(PaneServices services, QTreeView* dirTree, QFileSyste
 
     // The list shows the tree's folder.
     connect(dirTree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        if (i.isValid()) list_->SetFolder(dirModel_->filePath(i));
+        if (!i.isValid()) return;
+        leftFolder_ = list_->Folder();
+        list_->SetFolder(dirModel_->filePath(i));
+        QTimer::singleShot(0, this, [this] { leftFolder_.clear(); });
+    });
+    // The tree's model may drop the row of a folder that exists (a folder it has only just
+    // learnt of) and bring it back later; the tree's current row then moves to a neighbour,
+    // which the list must not follow: a paste would land in the neighbour.
+    connect(dirModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& parent, int first, int last) {
+        if (leftFolder_.isEmpty() || !gui::IsExistingFolder(leftFolder_)) return;
+        for (int r = first; r <= last; ++r) {
+            const QString gone = dirModel_->filePath(dirModel_->index(r, 0, parent));
+            if (leftFolder_ == gone || leftFolder_.startsWith(gui::WithTrailingSlash(gone))) {
+                list_->SetFolder(std::exchange(leftFolder_, QString()));
+                QTimer::singleShot(0, this, [this, folder = list_->Folder()] {
+                    if (list_->Folder() == folder) ShowFolder(folder);
+                });
+                return;
+            }
+        }
     });
     if (dirTree_->currentIndex().isValid()) list_->SetFolder(dirModel_->filePath(dirTree_->currentIndex()));
     else list_->SetFolder(QDir::homePath());

@@ -244,13 +244,16 @@ TEST(ExplorerPane, CopyAndPasteKeepTheFolders) {
     EXPECT_EQ(ReadFile(dest + "/two/same.txt"), "2");
     EXPECT_TRUE(fs::exists(d / "src/one"));  // a copy
 
-    // A move (the right button's paste) takes both folders away.
+    // Right button: a move; a clash asks, Skip keeps what is there and the other folder moves.
     const std::string moveTo = d.mkdir("moved");
+    d.write("moved/one/same.txt", "old");
     p.Show(moveTo);
-    p.pane.PasteFromClipboard(true);
-    EXPECT_EQ(ReadFile(moveTo + "/one/same.txt"), "1");
+    p.w.prompts.choices.push_back(1);  // Skip
+    QTest::mouseClick(p.Button("PasteBtn"), Qt::RightButton);
+    EXPECT_EQ(p.w.prompts.texts("choose").size(), 1);
+    EXPECT_EQ(ReadFile(moveTo + "/one/same.txt"), "old");
+    EXPECT_EQ(ReadFile(d / "src/one/same.txt"), "1");
     EXPECT_EQ(ReadFile(moveTo + "/two/same.txt"), "2");
-    EXPECT_FALSE(fs::exists(d / "src/one"));
     EXPECT_FALSE(fs::exists(d / "src/two"));
     EXPECT_TRUE(p.Asked().isEmpty());
 }
