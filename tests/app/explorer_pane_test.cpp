@@ -209,6 +209,38 @@ TEST(ExplorerPane, ShredderModeShredsFilesTrashesFoldersAndSparesLinkTargets) {
     EXPECT_FALSE(p.w->IsBusy());
 }
 
+// A link to a folder is acted on as itself: copied as a link, left out of an encryption,
+// deleted as a link; the folder it points to keeps everything.
+TEST(ExplorerPane, ALinkToAFolderIsCopiedEncryptedAndDeletedAsItself) {
+    TempDir d;
+    const std::string top = d.mkdir("top");
+    const std::string dest = d.mkdir("dest");
+    const std::string kept = d.write("target/keep.txt", "keep me");
+    const std::string link = top + "/link";
+    ASSERT_EQ(::symlink((d / "target").c_str(), link.c_str()), 0);
+    Pane p;
+    p.Show(top);
+    p.Select({link});
+    p.Button("CopyBtn")->click();
+    p.Show(dest);
+    p.Button("PasteBtn")->click();
+    EXPECT_TRUE(fs::is_symlink(dest + "/link"));
+    EXPECT_EQ(fs::read_symlink(dest + "/link"), fs::path(d / "target"));
+
+    p.Show(top);
+    p.Select({link});
+    p.w.prompts.inputs = {QString("pass")};
+    QTest::mouseClick(p.Button("EncryptBtn"), Qt::LeftButton);  // left: the sources would go
+    EXPECT_TRUE(p.Messages().back().contains("a symbolic link, left as it is")) << p.Messages().back().toStdString();
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    p.w.prompts.answers.push_back(Prompts::Answer::Yes);
+    QTest::mouseClick(p.Button("DeleteBtn"), Qt::RightButton);  // permanently
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(ReadFile(kept), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d / "target"), fs::directory_iterator{}), 1);
+}
+
 TEST(ExplorerPane, ShredderAsksBeforeAHardLinkedFile) {
     TempDir d;
     const std::string file = d.write("in/a.txt", "shared data");
