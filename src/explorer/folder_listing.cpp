@@ -6,37 +6,13 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QHash>
 
 namespace vantum::explorer {
 
 namespace {
 
 bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
-
-// Case-folded, with runs of digits compared by their value.
-int NaturalCompare(const QString& a, const QString& b) {
-    const qsizetype na = a.size(), nb = b.size();
-    qsizetype i = 0, j = 0;
-    while (i < na && j < nb) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
-            while (i < na && a[i] == u'0') ++i;
-            while (j < nb && b[j] == u'0') ++j;
-            qsizetype ei = i, ej = j;
-            while (ei < na && IsDigit(a[ei])) ++ei;
-            while (ej < nb && IsDigit(b[ej])) ++ej;
-            if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
-            for (; i < ei; ++i, ++j)
-                if (a[i] != b[j]) return a[i] < b[j] ? -1 : 1;
-            continue;
-        }
-        const char16_t ca = a[i].unicode() < 0x80 ? QChar::toLower(a[i].unicode()) : a[i].toCaseFolded().unicode();
-        const char16_t cb = b[j].unicode() < 0x80 ? QChar::toLower(b[j].unicode()) : b[j].toCaseFolded().unicode();
-        if (ca != cb) return ca < cb ? -1 : 1;
-        ++i, ++j;
-    }
-    if (i < na || j < nb) return i < na ? 1 : -1;
-    return QString::compare(a, b);  // names differing only in case or leading zeros: a fixed order
-}
 
 }  // namespace
 
@@ -55,6 +31,7 @@ std::vector<FolderEntry> ReadFolder(const std::string& folder, int& error, const
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
         FolderEntry e;
         e.name = QFile::decodeName(name);
+        e.sortKey = NameSortKey(e.name);
         struct stat st;
         if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
             e.link = S_ISLNK(st.st_mode);
@@ -77,6 +54,29 @@ QString TypeText(const FolderEntry& e) {
     return e.name.mid(dot + 1).toUpper() + QStringLiteral(" file");
 }
 
+QString NameSortKey(const QString& name) {
+    QString key;
+    key.reserve(name.size() + 4);
+    const qsizetype n = name.size();
+    for (qsizetype i = 0; i < n;) {
+        if (!IsDigit(name[i])) {
+            const char16_t c = name[i].unicode();
+            key += c < 0x80 ? QChar(QChar::toLower(c)) : name[i].toCaseFolded();
+            ++i;
+            continue;
+        }
+        while (i + 1 < n && name[i] == u'0' && IsDigit(name[i + 1])) ++i;
+        qsizetype end = i;
+        while (end < n && IsDigit(name[end])) ++end;
+        // '0' keeps digits before letters; the length, then the digits, order the numbers.
+        key += QLatin1Char('0');
+        key += QChar(char16_t(end - i));
+        key += QStringView(name).mid(i, end - i);
+        i = end;
+    }
+    return key;
+}
+
 bool EntryLess(const FolderEntry& a, const FolderEntry& b, int column, Qt::SortOrder order) {
     if (a.folder != b.folder) return a.folder;
     int c = 0;
@@ -86,8 +86,35 @@ bool EntryLess(const FolderEntry& a, const FolderEntry& b, int column, Qt::SortO
     case kModifiedColumn: c = a.modified == b.modified ? 0 : (a.modified < b.modified ? -1 : 1); break;
     default: break;
     }
-    if (c == 0) c = NaturalCompare(a.name, b.name);
+    if (c == 0) c = QString::compare(a.sortKey, b.sortKey);
+    if (c == 0) c = QString::compare(a.name, b.name);  // "a" and "A", "1" and "01": a fixed order
     return order == Qt::AscendingOrder ? c < 0 : c > 0;
+}
+
+FolderChange PlanChange(const std::vector<QString>& shown, const std::vector<FolderEntry>& reading) {
+    FolderChange c;
+    QHash<QString, int> index;
+    index.reserve(static_cast<qsizetype>(reading.size()));
+    for (int i = 0; i < static_cast<int>(reading.size()); ++i) index.insert(reading[i].name, i);
+    std::vector<int> rowOf(reading.size(), -1);  // reading index -> row after removal and appending
+    int row = 0;
+    for (int r = 0; r < static_cast<int>(shown.size()); ++r) {
+        const auto it = index.constFind(shown[r]);
+        if (it == index.cend()) {
+            c.gone.push_back(r);
+        } else {
+            c.keptFrom.push_back(*it);
+            rowOf[*it] = row++;
+        }
+    }
+    for (int i = 0; i < static_cast<int>(reading.size()); ++i)
+        if (rowOf[i] < 0) {
+            c.added.push_back(i);
+            rowOf[i] = row++;
+        }
+    c.newRow.resize(reading.size());
+    for (int i = 0; i < static_cast<int>(reading.size()); ++i) c.newRow[rowOf[i]] = i;
+    return c;
 }
 
 }  // namespace vantum::explorer

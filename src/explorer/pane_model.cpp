@@ -39,11 +39,18 @@ void PaneModel::SetFolder(const QString& path) {
     if (!rows_.empty()) {
         beginResetModel();
         rows_.clear();
-        rowOf_.clear();
+        Changed();
         endResetModel();
     }
     if (!path.isEmpty()) watcher_.addPath(path);
     Refresh();
+}
+
+std::vector<QString> PaneModel::ShownNames() const {
+    std::vector<QString> names;
+    names.reserve(rows_.size());
+    for (const FolderEntry& e : rows_) names.push_back(e.name);
+    return names;
 }
 
 void PaneModel::Refresh() {
@@ -55,103 +62,109 @@ void PaneModel::Refresh() {
     const std::string folder = gui::ToBytes(folder_);
     const int column = column_;
     const Qt::SortOrder order = order_;
+    const quint64 version = version_;
     std::shared_ptr<std::atomic<int>> latest = latest_;
-    readers_.start([this, latest, generation, folder, column, order] {
+    // Reading, sorting and matching the reading with the rows shown all happen here, so that the
+    // window only moves rows about, even in a folder of a hundred thousand entries.
+    readers_.start([this, latest, generation, folder, column, order, version, shown = ShownNames()] {
         int error = 0;
-        auto entries = std::make_shared<Entries>(
+        auto reading = std::make_shared<Entries>(
             ReadFolder(folder, error, [&] { return latest->load(std::memory_order_relaxed) != generation; }));
         if (latest->load() != generation) return;
-        std::sort(entries->begin(), entries->end(),
+        std::sort(reading->begin(), reading->end(),
                   [&](const FolderEntry& a, const FolderEntry& b) { return EntryLess(a, b, column, order); });
+        auto change = std::make_shared<FolderChange>(PlanChange(shown, *reading));
         QMetaObject::invokeMethod(
-            this, [this, generation, entries, column, order] { Arrived(generation, entries, column, order); },
+            this, [this, generation, reading, change, column, order, version] {
+                if (generation != generation_) return;
+                loading_ = false;
+                // The rows changed meanwhile (a rename): the plan is made again from them.
+                if (version != version_) *change = PlanChange(ShownNames(), *reading);
+                Apply(std::move(*reading), *change);
+                if (column != column_ || order != order_) SortRows();
+                emit folderLoaded(folder_);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void PaneModel::Arrived(int generation, const std::shared_ptr<Entries>& entries, int column, Qt::SortOrder order) {
-    if (generation != generation_) return;
-    loading_ = false;
-    if (rows_.empty() && column == column_ && order == order_) {
-        if (!entries->empty()) {
-            beginInsertRows(QModelIndex(), 0, static_cast<int>(entries->size()) - 1);
-            rows_ = std::move(*entries);
-            rowOf_.clear();
-            endInsertRows();
-        }
-    } else {
-        Merge(std::move(*entries));
-    }
-    emit folderLoaded(folder_);
-}
-
-// The folder read again: rows that went are removed, new ones added, the rest updated in place,
-// so that the selection and the current row stay where they are.
-void PaneModel::Merge(Entries entries) {
-    QHash<QString, qsizetype> fresh;
-    fresh.reserve(static_cast<qsizetype>(entries.size()));
-    for (qsizetype i = 0; i < static_cast<qsizetype>(entries.size()); ++i) fresh.insert(entries[i].name, i);
-    std::vector<char> kept(entries.size(), 0);
-    // Gone: removed in runs, from the end.
-    for (int end = static_cast<int>(rows_.size()); end > 0;) {
-        if (fresh.contains(rows_[end - 1].name)) {
-            --end;
-            continue;
-        }
-        int begin = end - 1;
-        while (begin > 0 && !fresh.contains(rows_[begin - 1].name)) --begin;
-        beginRemoveRows(QModelIndex(), begin, end - 1);
-        rows_.erase(rows_.begin() + begin, rows_.begin() + end);
-        rowOf_.clear();
+// Rows that went are removed, new ones added, the rest updated in place, so that the selection
+// and the current row stay on their items; then all take the reading's order.
+void PaneModel::Apply(Entries reading, const FolderChange& change) {
+    for (int k = static_cast<int>(change.gone.size()); k > 0;) {
+        const int last = change.gone[--k];
+        int first = last;
+        while (k > 0 && change.gone[k - 1] == first - 1) first = change.gone[--k];
+        beginRemoveRows(QModelIndex(), first, last);
+        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        Changed();
         endRemoveRows();
-        end = begin;
     }
-    // Stayed: new facts.
-    for (FolderEntry& row : rows_) {
-        const qsizetype i = fresh.value(row.name);
-        kept[i] = 1;
-        row = std::move(entries[i]);
-    }
+    for (std::size_t r = 0; r < change.keptFrom.size(); ++r) rows_[r] = std::move(reading[change.keptFrom[r]]);
     if (!rows_.empty()) emit dataChanged(index(0, 0), index(static_cast<int>(rows_.size()) - 1, kFolderColumns - 1));
-    // New: appended, then all sorted into place.
-    Entries added;
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!kept[i]) added.push_back(std::move(entries[i]));
-    if (!added.empty()) {
+    if (!change.added.empty()) {
         const int first = static_cast<int>(rows_.size());
-        beginInsertRows(QModelIndex(), first, first + static_cast<int>(added.size()) - 1);
-        std::move(added.begin(), added.end(), std::back_inserter(rows_));
-        rowOf_.clear();
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(change.added.size()) - 1);
+        for (int i : change.added) rows_.push_back(std::move(reading[i]));
+        Changed();
         endInsertRows();
     }
-    SortRows();
+    Reorder(change.newRow);
 }
 
-void PaneModel::SortRows() {
+void PaneModel::Reorder(const std::vector<int>& newRow) {
     const int n = static_cast<int>(rows_.size());
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return EntryLess(rows_[a], rows_[b], column_, order_); });
+    if (static_cast<int>(newRow.size()) != n) return;
     bool same = true;
-    for (int i = 0; i < n && same; ++i) same = order[i] == i;
+    for (int i = 0; i < n && same; ++i) same = newRow[i] == i;
     if (same) return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newRow(n);
-    Entries sorted;
-    sorted.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        newRow[order[i]] = i;
-        sorted.push_back(std::move(rows_[order[i]]));
-    }
+    Entries sorted(n);
+    for (int r = 0; r < n; ++r) sorted[newRow[r]] = std::move(rows_[r]);
     rows_ = std::move(sorted);
-    rowOf_.clear();
+    Changed();
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& i : from) to << createIndex(newRow[i.row()], i.column());
     changePersistentIndexList(from, to);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void PaneModel::Changed() {
+    ++version_;
+    rowOf_.clear();
+}
+
+// Where each row goes in the order of column and order.
+static std::vector<int> SortedRows(const std::vector<FolderEntry>& rows, int column, Qt::SortOrder order) {
+    const int n = static_cast<int>(rows.size());
+    std::vector<int> byRank(n);
+    std::iota(byRank.begin(), byRank.end(), 0);
+    std::stable_sort(byRank.begin(), byRank.end(),
+                     [&](int a, int b) { return EntryLess(rows[a], rows[b], column, order); });
+    std::vector<int> newRow(n);
+    for (int i = 0; i < n; ++i) newRow[byRank[i]] = i;
+    return newRow;
+}
+
+void PaneModel::SortRows() {
+    // A few thousand rows sort at once; more are sorted beside the window and then moved.
+    if (rows_.size() <= kSortInPlace) {
+        Reorder(SortedRows(rows_, column_, order_));
+        return;
+    }
+    const quint64 version = version_;
+    const int column = column_;
+    const Qt::SortOrder order = order_;
+    readers_.start([this, rows = rows_, version, column, order] {
+        auto newRow = std::make_shared<std::vector<int>>(SortedRows(rows, column, order));
+        QMetaObject::invokeMethod(
+            this, [this, newRow, version, column, order] {
+                if (version == version_ && column == column_ && order == order_) Reorder(*newRow);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void PaneModel::sort(int column, Qt::SortOrder order) {
@@ -264,7 +277,8 @@ bool PaneModel::setData(const QModelIndex& i, const QVariant& value, int role) {
     if (!renamer_(gui::ToBytes(from), gui::ToBytes(QDir(folder_).filePath(name)))) return false;
     // The row takes its new name now (the watcher's reading follows) and moves to its place.
     rows_[i.row()].name = name;
-    rowOf_.clear();
+    rows_[i.row()].sortKey = NameSortKey(name);
+    Changed();
     emit dataChanged(index(i.row(), 0), index(i.row(), kFolderColumns - 1));
     SortRows();
     return true;

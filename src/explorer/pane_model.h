@@ -64,10 +64,13 @@ signals:
 
 private:
     using Entries = std::vector<FolderEntry>;
-    void StartReading();
-    void Arrived(int generation, const std::shared_ptr<Entries>& entries, int column, Qt::SortOrder order);
-    void Merge(Entries entries);
+    static constexpr std::size_t kSortInPlace = 20000;
+    std::vector<QString> ShownNames() const;
+    void Apply(Entries reading, const FolderChange& change);
+    void Reorder(const std::vector<int>& newRow);
     void SortRows();
+    // rows_ changed: what was worked out from them beside the window is out of date.
+    void Changed();
     QIcon Icon(const FolderEntry& e) const;
 
     Renamer renamer_;
@@ -77,6 +80,7 @@ private:
     Qt::SortOrder order_ = Qt::AscendingOrder;
     bool loading_ = false;
     int generation_ = 0;
+    quint64 version_ = 0;
     std::shared_ptr<std::atomic<int>> latest_ = std::make_shared<std::atomic<int>>(0);
     QFileSystemWatcher watcher_;
     QTimer changed_;

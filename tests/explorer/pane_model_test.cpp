@@ -1,6 +1,7 @@
 // The explorer list's rows on real folders: what is listed and how, the order both ways, and
 // changes on disk arriving while the selection stays on its items.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -90,4 +91,30 @@ TEST(PaneModel, ChangesOnDiskArriveAndTheSelectionStays) {
     m.SetFolder(QString::fromStdString(other.path()));
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_TRUE(sel.selectedIndexes().isEmpty());
+}
+
+// A folder too large to sort at once is sorted beside the window: the rows arrive in order,
+// and a second click reverses them, with the selection on the same item.
+TEST(PaneModel, LargeFolderSortsBesideTheWindow) {
+    App();
+    TempDir d;
+    const int n = 20100;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = d / ("f" + std::to_string(i));
+        ::close(::open(name.c_str(), O_CREAT | O_WRONLY, 0644));
+    }
+    PaneModel m;
+    m.SetFolder(QString::fromStdString(d.path()));
+    ASSERT_TRUE(WaitFor([&] { return m.rowCount() == n && !m.Loading(); }));
+    EXPECT_EQ(m.fileName(m.index(0, 0)), "f0");
+    EXPECT_EQ(m.fileName(m.index(9, 0)), "f9");
+    EXPECT_EQ(m.fileName(m.index(10, 0)), "f10");
+    QItemSelectionModel sel(&m);
+    sel.select(m.index(QString::fromStdString(d / "f5")), QItemSelectionModel::Select);
+    m.sort(kNameColumn, Qt::DescendingOrder);
+    ASSERT_TRUE(WaitFor([&] { return m.fileName(m.index(0, 0)) == QString("f%1").arg(n - 1); }));
+    EXPECT_EQ(m.fileName(m.index(n - 1, 0)), "f0");
+    ASSERT_EQ(sel.selectedIndexes().size(), 1);
+    EXPECT_EQ(m.fileName(sel.selectedIndexes().front()), "f5");
+    EXPECT_EQ(sel.selectedIndexes().front().row(), n - 6);
 }
