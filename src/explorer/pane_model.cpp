@@ -17,6 +17,22 @@
 
 namespace vantum::explorer {
 
+namespace {
+
+// Where each row goes in the order of column and order.
+std::vector<int> SortedRows(const std::vector<FolderEntry>& rows, int column, Qt::SortOrder order) {
+    const int n = static_cast<int>(rows.size());
+    std::vector<int> byRank(n);
+    std::iota(byRank.begin(), byRank.end(), 0);
+    std::stable_sort(byRank.begin(), byRank.end(),
+                     [&](int a, int b) { return EntryLess(rows[a], rows[b], column, order); });
+    std::vector<int> newRow(n);
+    for (int i = 0; i < n; ++i) newRow[byRank[i]] = i;
+    return newRow;
+}
+
+}  // namespace
+
 PaneModel::PaneModel(QObject* parent) : QAbstractItemModel(parent) {
     readers_.setMaxThreadCount(1);
     changed_.setSingleShot(true);
@@ -134,18 +150,6 @@ void PaneModel::Reorder(const std::vector<int>& newRow) {
 void PaneModel::Changed() {
     ++version_;
     rowOf_.clear();
-}
-
-// Where each row goes in the order of column and order.
-static std::vector<int> SortedRows(const std::vector<FolderEntry>& rows, int column, Qt::SortOrder order) {
-    const int n = static_cast<int>(rows.size());
-    std::vector<int> byRank(n);
-    std::iota(byRank.begin(), byRank.end(), 0);
-    std::stable_sort(byRank.begin(), byRank.end(),
-                     [&](int a, int b) { return EntryLess(rows[a], rows[b], column, order); });
-    std::vector<int> newRow(n);
-    for (int i = 0; i < n; ++i) newRow[byRank[i]] = i;
-    return newRow;
 }
 
 void PaneModel::SortRows() {
