@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
 #include <QTreeView>
@@ -57,7 +58,16 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
                 [this](const QModelIndex& i) { emit itemOpened(model_->filePath(i)); });
         connect(v, &QAbstractItemView::clicked, this, &ExplorerList::Clicked);
     }
+    // An unreadable folder says why instead of looking empty.
+    unreadable_ = new QLabel;
+    unreadable_->setObjectName(QStringLiteral("ExplLVUnreadable"));
+    unreadable_->setWordWrap(true);
+    unreadable_->setMargin(6);
+    unreadable_->hide();
     connect(model_, &PaneModel::folderLoaded, this, [this] {
+        const QString why = model_->LoadError();
+        unreadable_->setText(QStringLiteral("This folder cannot be read: %1").arg(why));
+        unreadable_->setVisible(!why.isEmpty());
         if (!pendingSelection_.isEmpty()) SelectPaths(std::exchange(pendingSelection_, {}));
     });
     stack_ = new QStackedWidget;
@@ -65,6 +75,8 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     stack_->addWidget(icons_);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(unreadable_);
     col->addWidget(stack_);
     setToolTip(QStringLiteral("Hidden items (names beginning with \".\") are shown too"));
 }

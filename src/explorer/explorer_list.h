@@ -11,6 +11,7 @@
 #include "explorer/pane_model.h"
 
 class QAbstractItemView;
+class QLabel;
 class QListView;
 class QStackedWidget;
 class QTreeView;
@@ -65,6 +66,7 @@ private:
 
     PaneModel* model_;
     QStackedWidget* stack_;
+    QLabel* unreadable_;
     QTreeView* details_;
     QListView* icons_;
     QString folder_;

@@ -7,7 +7,9 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <set>
 
@@ -91,9 +93,10 @@ void PaneModel::Refresh() {
                   [&](const FolderEntry& a, const FolderEntry& b) { return EntryLess(a, b, column, order); });
         auto change = std::make_shared<FolderChange>(PlanChange(shown, *reading));
         QMetaObject::invokeMethod(
-            this, [this, generation, reading, change, column, order, version] {
+            this, [this, generation, reading, change, column, order, version, error] {
                 if (generation != generation_) return;
                 loading_ = false;
+                loadError_ = error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
                 // The rows changed meanwhile (a rename): the plan is made again from them.
                 if (version != version_) *change = PlanChange(ShownNames(), *reading);
                 Apply(std::move(*reading), *change);
@@ -210,9 +213,17 @@ int PaneModel::columnCount(const QModelIndex& parent) const { return parent.isVa
 
 QIcon PaneModel::Icon(const FolderEntry& e) const {
     const qsizetype dot = e.name.lastIndexOf(QLatin1Char('.'));
-    const QString key = e.folder ? QStringLiteral("/") : dot > 0 ? e.name.mid(dot).toLower() : QString();
+    const QString kind = e.folder ? QStringLiteral("/") : dot > 0 ? e.name.mid(dot).toLower() : QString();
+    const QString key = e.link ? QStringLiteral("@") + kind : kind;
     auto it = icons_.constFind(key);
     if (it != icons_.cend()) return *it;
+    if (e.link) {
+        FolderEntry plain = e;
+        plain.link = false;
+        const QIcon icon = WithLinkEmblem(Icon(plain));
+        icons_.insert(key, icon);
+        return icon;
+    }
     static const QFileIconProvider provider;
     QIcon icon;
     if (e.folder) {
@@ -228,6 +239,37 @@ QIcon PaneModel::Icon(const FolderEntry& e) const {
     }
     icons_.insert(key, icon);
     return icon;
+}
+
+// The icon of what a link points to with the desktop's link emblem (or a drawn arrow) in the
+// lower left corner, as file managers mark links.
+QIcon PaneModel::WithLinkEmblem(const QIcon& base) {
+    const QIcon emblem = QIcon::fromTheme(QStringLiteral("emblem-symbolic-link"));
+    QIcon out;
+    for (int side : {16, 22, 32, 48, 64}) {
+        QPixmap pixmap = base.pixmap(side, side);
+        if (pixmap.isNull()) continue;
+        const int mark = std::max(8, side / 2);
+        const QRect corner(0, side - mark, mark, mark);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!emblem.isNull()) {
+            emblem.paint(&p, corner);
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawRect(corner);
+            p.setPen(QPen(Qt::black, std::max(1, mark / 6)));
+            const QPointF from(corner.left() + mark * 0.25, corner.bottom() - mark * 0.2);
+            const QPointF to(corner.right() - mark * 0.2, corner.top() + mark * 0.25);
+            p.drawLine(from, to);
+            p.drawLine(to, to + QPointF(-mark * 0.4, 0));
+            p.drawLine(to, to + QPointF(0, mark * 0.4));
+        }
+        p.end();
+        out.addPixmap(pixmap);
+    }
+    return out.isNull() ? base : out;
 }
 
 QVariant PaneModel::data(const QModelIndex& i, int role) const {

@@ -35,6 +35,8 @@ public:
     void Refresh();
     // A reading of the folder is under way.
     bool Loading() const { return loading_; }
+    // Why the last reading of the folder failed (the system's words); empty when it was read.
+    QString LoadError() const { return loadError_; }
 
     QString filePath(const QModelIndex& index) const;
     QString fileName(const QModelIndex& index) const;
@@ -72,6 +74,7 @@ private:
     // rows_ changed: what was worked out from them beside the window is out of date.
     void Changed();
     QIcon Icon(const FolderEntry& e) const;
+    static QIcon WithLinkEmblem(const QIcon& base);
 
     Renamer renamer_;
     QString folder_;
@@ -79,6 +82,7 @@ private:
     int column_ = kNameColumn;
     Qt::SortOrder order_ = Qt::AscendingOrder;
     bool loading_ = false;
+    QString loadError_;
     int generation_ = 0;
     quint64 version_ = 0;
     std::shared_ptr<std::atomic<int>> latest_ = std::make_shared<std::atomic<int>>(0);

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QThread>
+#include <cstring>
 #include <filesystem>
 
 #include "explorer/pane_model.h"
@@ -91,6 +92,15 @@ TEST(PaneModel, ChangesOnDiskArriveAndTheSelectionStays) {
     m.SetFolder(QString::fromStdString(other.path()));
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_TRUE(sel.selectedIndexes().isEmpty());
+
+    // A folder that cannot be read says why; the next one read clears it.
+    const std::string gone = other / "gone";
+    m.SetFolder(QString::fromStdString(gone));
+    ASSERT_TRUE(WaitFor([&] { return !m.Loading(); }));
+    EXPECT_EQ(m.LoadError().toStdString(), std::strerror(ENOENT));
+    m.SetFolder(QString::fromStdString(other.path()));
+    ASSERT_TRUE(WaitFor([&] { return !m.Loading(); }));
+    EXPECT_TRUE(m.LoadError().isEmpty());
 }
 
 // A folder too large to sort at once is sorted beside the window: the rows arrive in order,
