@@ -186,8 +186,18 @@ TracesController::Part TracesController::TempFoldersPart(bool trashEmptiedNext) 
                              : QStringLiteral("moved to the trash")};
 }
 
-void TracesController::CleanBrowserCache() { RunOne(CachePart()); }
-void TracesController::CleanBrowserHistory() { RunOne(HistoryPart()); }
+bool TracesController::NoBrowser() const {
+    if (!cleaning::FindBrowserProfiles(desktop_.folders.browsers).empty()) return false;
+    p_.prompts.Message(QString::fromLatin1(kNoBrowser), Prompts::Kind::Information);
+    return true;
+}
+
+void TracesController::CleanBrowserCache() {
+    if (!NoBrowser()) RunOne(CachePart());
+}
+void TracesController::CleanBrowserHistory() {
+    if (!NoBrowser()) RunOne(HistoryPart());
+}
 void TracesController::CleanDocuments() { RunOne(DocumentsPart()); }
 void TracesController::CleanMedia() { RunOne(MediaPart(true)); }
 

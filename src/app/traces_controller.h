@@ -126,6 +126,8 @@ private:
     Part MediaPart(bool recentEntries);
     Part TrashPart() const;
     Part TempFoldersPart(bool trashEmptiedNext) const;
+    // True, after saying so, when this user has no browser profile at all.
+    bool NoBrowser() const;
     // Runs one part under the hourglass and reports what it did.
     void RunOne(const Part& part);
     void Report(const std::vector<std::pair<QString, cleaning::CleanReport>>& done);

@@ -74,7 +74,7 @@ struct TracesDesktop : ::testing::Test {
     std::unique_ptr<QToolButton> toolButton14;
     std::unique_ptr<app::TracesController> traces;
     QObject owner;
-    app::AppActions actions = app::CreateActions(&owner);
+    app::AppActions actions;
     // The temp page's folder list: one folder of temporary files in this desktop's home.
     platform::ProtectedPaths rule{{home.path()}};
     platform::Trash homeTrash{home / ".local/share/Trash"};
@@ -86,6 +86,7 @@ struct TracesDesktop : ::testing::Test {
 
     void SetUp() override {
         App();
+        actions = app::CreateActions(&owner);
         page = std::make_unique<cleaning::TracesPage>();
         toolButton14 = std::make_unique<QToolButton>();
         FirefoxProfile(home, "abc.default");
@@ -357,8 +358,15 @@ TEST_F(TracesDesktop, EditButtonsOpenTheBrowsersFoldersOrSayThereIsNone) {
     page->Button("EditHistoryBtn")->click();
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(prompts.texts().back(), QString::fromLatin1(app::kNoBrowser));
-    page->Button("SpeedButton2")->click();  // nothing to clean is no failure
-    EXPECT_TRUE(Mentions(prompts.texts().back(), "browser histories: removed 0 items"));
+    for (const char* clean : {"SpeedButton2", "SpeedButton20"}) {  // no browser is no failure
+        page->Button(clean)->click();
+        EXPECT_EQ(prompts.shown.back().what, QStringLiteral("message"));
+        EXPECT_EQ(prompts.texts().back(), QString::fromLatin1(app::kNoBrowser)) << clean;
+    }
+    prompts.answers = {Prompts::Answer::Yes};
+    toolButton14->click();  // the rest of Clean all still runs
+    EXPECT_TRUE(Mentions(prompts.texts("ask").back(), "browser caches: 0 items"));
+    EXPECT_TRUE(platform::Trash(home / ".local/share/Trash").List().empty());
 }
 
 // The registry list editor over a key of the store.
