@@ -135,6 +135,28 @@ std::string CheckTempFolder(const std::string& folder, const platform::Protected
 
 namespace {
 
+// What the clean would do with what the collector found, touching nothing. A folder listed
+// twice, or inside another listed folder, is emptied once: seen holds what was counted.
+void Preview(const TempCollector& collector, const OpenFiles& open, std::unordered_set<std::string>& seen,
+             TempFolderClean& out) {
+    CleanReport& report = out.report;
+    for (std::size_t i = 0; i < collector.files.size(); ++i) {
+        const ListedEntry& f = collector.files[i];
+        if (!seen.insert(f.path).second) continue;
+        if (S_ISREG(f.mode) && open.Contains(f.dev, f.ino)) {
+            out.notDone.push_back(f.path);
+            report.skipped.push_back(f.path + ": " + kInUseReason);
+            continue;
+        }
+        report.removed.push_back(f.path);
+        ++report.items;
+        report.bytesFreed += collector.fileBytes[i];
+    }
+    for (std::size_t i = 0; i < collector.folders.size(); ++i)
+        if (!collector.folderKeeps[i] && seen.insert(collector.folders[i].path).second)
+            report.removed.push_back(collector.folders[i].path);
+}
+
 // The clean, or with services null its preview: both walk and guard alike.
 TempFolderClean Run(const std::vector<std::string>& folders, const platform::ProtectedPaths& rule,
                     const OpenFiles& open, const FileOpServices* services, ProgressSink& sink) {
@@ -158,22 +180,7 @@ TempFolderClean Run(const std::vector<std::string>& folders, const platform::Pro
             break;
         }
         if (!services) {
-            // A folder listed twice, or inside another listed folder, is emptied once.
-            for (std::size_t i = 0; i < collector.files.size(); ++i) {
-                const ListedEntry& f = collector.files[i];
-                if (!previewed.insert(f.path).second) continue;
-                if (S_ISREG(f.mode) && open.Contains(f.dev, f.ino)) {
-                    out.notDone.push_back(f.path);
-                    report.skipped.push_back(f.path + ": " + kInUseReason);
-                    continue;
-                }
-                report.removed.push_back(f.path);
-                ++report.items;
-                report.bytesFreed += collector.fileBytes[i];
-            }
-            for (std::size_t i = 0; i < collector.folders.size(); ++i)
-                if (!collector.folderKeeps[i] && previewed.insert(collector.folders[i].path).second)
-                    report.removed.push_back(collector.folders[i].path);
+            Preview(collector, open, previewed, out);
             continue;
         }
         ListedRemoval files = RecycleListed(collector.files, open, *services, sink);

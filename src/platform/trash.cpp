@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <unordered_set>
+#include <utility>
 
 #include "platform/dir_listing.h"
 #include "platform/mounts.h"
@@ -440,13 +442,19 @@ TrashResult Trash::Restore(const TrashedItem& item) const {
 
 namespace {
 
+// The names in a folder in the order of their inodes: removing many entries in that order (as
+// rm -rf does) keeps the file system's work local on ext4 and its kin.
 std::vector<std::string> Names(int dirfd) {
-    std::vector<std::string> names;
+    std::vector<std::pair<ino_t, std::string>> entries;
     DIR* d = dirfd >= 0 ? fdopendir(dup(dirfd)) : nullptr;
-    if (!d) return names;
+    if (!d) return {};
     while (const dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) entries.emplace_back(e->d_ino, e->d_name);
     closedir(d);
+    std::sort(entries.begin(), entries.end());
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (auto& e : entries) names.push_back(std::move(e.second));
     return names;
 }
 
@@ -467,7 +475,8 @@ TrashResult Trash::Empty() const {
         Fd files(OpenDir(dir + "/files"));
         Fd infos(OpenDir(dir + "/info"));
         if (!files.ok()) continue;
-        for (const auto& n : Names(files.get())) {
+        std::unordered_set<std::string> gone;
+        for (auto& n : Names(files.get())) {
             const RemoveOutcome o = RemoveTreeAt(files.get(), n, dir + "/files/" + n);
             r.bytes += o.bytes;
             for (const auto& p : o.problems) r.problems.push_back(p.Message());
@@ -476,13 +485,15 @@ TrashResult Trash::Empty() const {
                 continue;  // its information stays with what is left of it
             }
             ++r.items;
-            if (infos.ok()) unlinkat(infos.get(), (n + kInfoSuffix).c_str(), 0);
+            gone.insert(std::move(n));
         }
-        // Information whose item is gone.
+        // The information of the items removed, and any whose item was gone already.
         for (const auto& n : Names(infos.get())) {
-            if (n.size() <= kInfoSuffixLen) continue;
+            if (n.size() <= kInfoSuffixLen || n.compare(n.size() - kInfoSuffixLen, kInfoSuffixLen, kInfoSuffix) != 0)
+                continue;
+            const std::string item = n.substr(0, n.size() - kInfoSuffixLen);
             struct stat st;
-            if (fstatat(files.get(), n.substr(0, n.size() - kInfoSuffixLen).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (gone.count(item) || fstatat(files.get(), item.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 unlinkat(infos.get(), n.c_str(), 0);
         }
         if (r.ok) unlink((dir + "/directorysizes").c_str());
