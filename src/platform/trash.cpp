@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-#include <unordered_set>
 #include <utility>
 
 #include "platform/dir_listing.h"
@@ -442,20 +441,40 @@ TrashResult Trash::Restore(const TrashedItem& item) const {
 
 namespace {
 
-// The names in a folder in the order of their inodes: removing many entries in that order (as
-// rm -rf does) keeps the file system's work local on ext4 and its kin.
-std::vector<std::string> Names(int dirfd) {
-    std::vector<std::pair<ino_t, std::string>> entries;
+struct Listed {
+    ino_t ino;
+    unsigned char type;  // d_type: DT_UNKNOWN when the file system does not tell
+    std::string name;
+    bool operator<(const Listed& o) const { return ino < o.ino; }
+};
+
+// The entries of a folder in the order of their inodes: removing many entries in that order
+// (as rm -rf does) keeps the file system's work local on ext4 and its kin.
+std::vector<Listed> Listing(int dirfd) {
+    std::vector<Listed> entries;
     DIR* d = dirfd >= 0 ? fdopendir(dup(dirfd)) : nullptr;
-    if (!d) return {};
+    if (!d) return entries;
     while (const dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) entries.emplace_back(e->d_ino, e->d_name);
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+            entries.push_back({e->d_ino, e->d_type, e->d_name});
     closedir(d);
     std::sort(entries.begin(), entries.end());
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (auto& e : entries) names.push_back(std::move(e.second));
-    return names;
+    return entries;
+}
+
+// Removes an item that is not a folder with one stat (for its disk usage) and one unlink,
+// sparing the walk that a folder needs; false when it is a folder after all.
+bool RemoveFileAt(int dirfd, const std::string& name, const std::string& path, RemoveOutcome& out) {
+    struct stat st {};
+    const bool known = fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (known && S_ISDIR(st.st_mode)) return false;
+    if (unlinkat(dirfd, name.c_str(), 0) != 0) {
+        out.problems.push_back({path, errno, "cannot be deleted"});
+        return true;
+    }
+    ++out.entries;
+    if (known) out.bytes += static_cast<std::uint64_t>(st.st_blocks) * 512;
+    return true;
 }
 
 }  // namespace
@@ -464,7 +483,7 @@ std::uint64_t Trash::Size() const {
     std::uint64_t total = 0;
     for (const auto& dir : TrashDirs()) {
         Fd files(OpenDir(dir + "/files"));
-        for (const auto& n : Names(files.get())) total += DiskUsageAt(files.get(), n);
+        for (const auto& e : Listing(files.get())) total += DiskUsageAt(files.get(), e.name);
     }
     return total;
 }
@@ -475,9 +494,11 @@ TrashResult Trash::Empty() const {
         Fd files(OpenDir(dir + "/files"));
         Fd infos(OpenDir(dir + "/info"));
         if (!files.ok()) continue;
-        std::unordered_set<std::string> gone;
-        for (auto& n : Names(files.get())) {
-            const RemoveOutcome o = RemoveTreeAt(files.get(), n, dir + "/files/" + n);
+        for (const auto& e : Listing(files.get())) {
+            const std::string path = dir + "/files/" + e.name;
+            RemoveOutcome o;
+            const bool notFolder = e.type != DT_DIR && e.type != DT_UNKNOWN;
+            if (!notFolder || !RemoveFileAt(files.get(), e.name, path, o)) o = RemoveTreeAt(files.get(), e.name, path);
             r.bytes += o.bytes;
             for (const auto& p : o.problems) r.problems.push_back(p.Message());
             if (!o.ok()) {
@@ -485,15 +506,17 @@ TrashResult Trash::Empty() const {
                 continue;  // its information stays with what is left of it
             }
             ++r.items;
-            gone.insert(std::move(n));
+            // Items and their information are made one after the other, so this follows the
+            // information folder's inode order too.
+            if (infos.ok()) unlinkat(infos.get(), (e.name + kInfoSuffix).c_str(), 0);
         }
-        // The information of the items removed, and any whose item was gone already.
-        for (const auto& n : Names(infos.get())) {
+        // Information whose item is gone.
+        for (const auto& e : Listing(infos.get())) {
+            const std::string& n = e.name;
             if (n.size() <= kInfoSuffixLen || n.compare(n.size() - kInfoSuffixLen, kInfoSuffixLen, kInfoSuffix) != 0)
                 continue;
-            const std::string item = n.substr(0, n.size() - kInfoSuffixLen);
             struct stat st;
-            if (gone.count(item) || fstatat(files.get(), item.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (fstatat(files.get(), n.substr(0, n.size() - kInfoSuffixLen).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 unlinkat(infos.get(), n.c_str(), 0);
         }
         if (r.ok) unlink((dir + "/directorysizes").c_str());
