@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,30 +36,59 @@ int main(int argc, char** argv) {
     ls.waitForFinished(-1);
     const qint64 lsMs = peer.elapsed();
 
-    vantum::explorer::ExplorerList list;
-    list.resize(900, 600);
-    list.show();
-    QApplication::processEvents();
-    QElapsedTimer sinceTick, total;
-    qint64 longestStall = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.elapsed());
-        sinceTick.restart();
-    });
-    sinceTick.start();
-    tick.start();
-    total.start();
-    list.SetFolder(dir.path());
-    auto* model = list.Model();
-    const QModelIndex root = model->index(dir.path());
-    while (model->rowCount(root) < entries && total.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    const qint64 loadMs = total.elapsed();
-    // Sorting and painting follow the last rows.
-    while (total.elapsed() < loadMs + 2000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("%d entries: list %lld ms, ls -l %lld ms, ratio %.2f; longest event-loop stall %lld ms\n", entries,
-                static_cast<long long>(loadMs), static_cast<long long>(lsMs),
-                lsMs > 0 ? double(loadMs) / double(lsMs) : 0.0, static_cast<long long>(longestStall));
-    return model->rowCount(root) == entries ? 0 : 1;
+    // The list style lays its items out in columns, the details style in rows: both are timed.
+    bool complete = true;
+    const std::pair<const char*, vantum::explorer::ViewStyle> styles[] = {
+        {"details", vantum::explorer::ViewStyle::Details}, {"list", vantum::explorer::ViewStyle::List}};
+    for (const auto& [styleName, style] : styles) {
+        vantum::explorer::ExplorerList list;
+        list.SetViewStyle(style);
+        list.resize(900, 600);
+        list.show();
+        QApplication::processEvents();
+        QElapsedTimer sinceTick, total;
+        qint64 longestStall = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.elapsed());
+            sinceTick.restart();
+        });
+        sinceTick.start();
+        tick.start();
+        total.start();
+        list.SetFolder(dir.path());
+        auto* model = list.Model();
+        while (model->rowCount() < entries && total.elapsed() < 300000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 loadMs = total.elapsed();
+        // Sorting and painting follow the last rows.
+        while (total.elapsed() < loadMs + 2000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("%d entries, %s style: list %lld ms, ls -l %lld ms, ratio %.2f; longest event-loop stall %lld ms\n",
+                    entries, styleName, static_cast<long long>(loadMs), static_cast<long long>(lsMs),
+                    lsMs > 0 ? double(loadMs) / double(lsMs) : 0.0, static_cast<long long>(longestStall));
+        complete = complete && model->rowCount() == entries;
+        if (style != vantum::explorer::ViewStyle::Details) continue;
+        // A file that appears while the folder is shown, and a second click on the name column.
+        longestStall = 0;
+        const QByteArray extra = folder + "/entry-new.dat";
+        ::close(::open(extra.constData(), O_CREAT | O_WRONLY, 0644));
+        total.restart();
+        while (model->rowCount() == entries && total.elapsed() < 30000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 changeMs = total.elapsed();
+        ::unlink(extra.constData());
+        while (model->rowCount() != entries && total.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("a file added and removed: shown after %lld ms; longest event-loop stall %lld ms\n",
+                    static_cast<long long>(changeMs), static_cast<long long>(longestStall));
+        // Sorting: until the first row is the last one's, and the longest stall meanwhile.
+        longestStall = 0;
+        const QString last = model->fileName(model->index(entries - 1, 0));
+        QElapsedTimer sorting;
+        sorting.start();
+        list.DetailsView()->sortByColumn(0, Qt::DescendingOrder);
+        while (model->fileName(model->index(0, 0)) != last && sorting.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("sorting by name descending: %lld ms; longest event-loop stall %lld ms\n",
+                    static_cast<long long>(sorting.elapsed()), static_cast<long long>(longestStall));
+    }
+    return complete ? 0 : 1;
 }

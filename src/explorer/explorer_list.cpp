@@ -1,49 +1,20 @@
 #include "explorer/explorer_list.h"
 
-#include <QDir>
-#include <QFileIconProvider>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
-#include <QMimeData>
 #include <QStackedWidget>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <set>
+#include <utility>
 
-#include "explorer/file_clipboard.h"
-#include "explorer/pane_rules.h"
 #include "gui/path_text.h"
 
 namespace vantum::explorer {
 
 namespace {
-
-// Names with control bytes (a scrambled extension may hold one) are shown escaped; the
-// editor still gets the real name.
-class NameDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override {
-        if (value.userType() == QMetaType::QString) return DisplayName(value.toString());
-        return QStyledItemDelegate::displayText(value, locale);
-    }
-};
-
-// The type column from the name alone: asking the MIME database for every entry of a folder of
-// many thousand entries holds the window up for seconds; the icons still come from it.
-class PaneIconProvider : public QFileIconProvider {
-public:
-    QString type(const QFileInfo& info) const override {
-        if (info.isDir()) return QStringLiteral("Folder");
-        if (info.isSymLink()) return QStringLiteral("Link");
-        const QString suffix = info.suffix();
-        return suffix.isEmpty() ? QStringLiteral("File") : suffix.toUpper() + QStringLiteral(" file");
-    }
-};
 
 void SetUpView(QAbstractItemView* v) {
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -54,47 +25,9 @@ void SetUpView(QAbstractItemView* v) {
     v->setDefaultDropAction(Qt::CopyAction);
     v->setAcceptDrops(true);
     v->viewport()->setAcceptDrops(true);
-    v->setItemDelegate(new NameDelegate(v));
 }
 
 }  // namespace
-
-PaneModel::PaneModel(QObject* parent) : QFileSystemModel(parent) {
-    setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    setReadOnly(false);
-    // Names are what the list is about: no extra file system queries per row.
-    setOption(QFileSystemModel::DontUseCustomDirectoryIcons);
-    // Shared by every list and never destroyed before the models: the model's reader thread
-    // uses it until the model is gone.
-    static PaneIconProvider provider;
-    setIconProvider(&provider);
-}
-
-QVariant PaneModel::data(const QModelIndex& index, int role) const {
-    if (role == Qt::ToolTipRole && index.column() == 0) return DisplayName(filePath(index));
-    return QFileSystemModel::data(index, role);
-}
-
-bool PaneModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || index.column() != 0 || !renamer_) return false;
-    const QString name = value.toString();
-    if (name == fileName(index)) return true;
-    const QString from = filePath(index);
-    const QString to = QFileInfo(from).dir().filePath(name);
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')))
-        return false;
-    return renamer_(gui::ToBytes(from), gui::ToBytes(to));
-}
-
-QMimeData* PaneModel::mimeData(const QModelIndexList& indexes) const {
-    std::vector<std::string> paths;
-    std::set<QModelIndex> seen;
-    for (const QModelIndex& i : indexes) {
-        const QModelIndex first = i.siblingAtColumn(0);
-        if (seen.insert(first).second) paths.push_back(gui::ToBytes(filePath(first)));
-    }
-    return FilesMimeData(paths, false);
-}
 
 ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ExplLV"));
@@ -104,6 +37,7 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
     details_->setObjectName(QStringLiteral("ExplLVDetails"));
     details_->setModel(model_);
     details_->setRootIsDecorated(false);
+    details_->setAllColumnsShowFocus(true);
     details_->setItemsExpandable(false);
     details_->setUniformRowHeights(true);
     details_->setSortingEnabled(true);
@@ -124,11 +58,25 @@ ExplorerList::ExplorerList(QWidget* parent) : QWidget(parent) {
                 [this](const QModelIndex& i) { emit itemOpened(model_->filePath(i)); });
         connect(v, &QAbstractItemView::clicked, this, &ExplorerList::Clicked);
     }
+    // An unreadable folder says why instead of looking empty.
+    unreadable_ = new QLabel;
+    unreadable_->setObjectName(QStringLiteral("ExplLVUnreadable"));
+    unreadable_->setWordWrap(true);
+    unreadable_->setMargin(6);
+    unreadable_->hide();
+    connect(model_, &PaneModel::folderLoaded, this, [this] {
+        const QString why = model_->LoadError();
+        unreadable_->setText(QStringLiteral("This folder cannot be read: %1").arg(why));
+        unreadable_->setVisible(!why.isEmpty());
+        if (!pendingSelection_.isEmpty()) SelectPaths(std::exchange(pendingSelection_, {}));
+    });
     stack_ = new QStackedWidget;
     stack_->addWidget(details_);
     stack_->addWidget(icons_);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(unreadable_);
     col->addWidget(stack_);
     setToolTip(QStringLiteral("Hidden items (names beginning with \".\") are shown too"));
 }
@@ -137,11 +85,12 @@ void ExplorerList::SetFolder(const QString& path) {
     if (path.isEmpty()) return;
     if (path == folder_) return;
     folder_ = path;
-    const QModelIndex root = model_->setRootPath(path);
+    pendingSelection_.clear();
     details_->selectionModel()->clear();
-    details_->setRootIndex(root);
-    icons_->setRootIndex(root);
+    model_->SetFolder(path);
 }
+
+void ExplorerList::Refresh() { model_->Refresh(); }
 
 void ExplorerList::SetViewStyle(ViewStyle style) {
     style_ = style;
@@ -174,6 +123,10 @@ std::vector<std::string> ExplorerList::SelectedPaths() const {
 }
 
 void ExplorerList::SelectPaths(const QStringList& paths) {
+    if (model_->Loading()) {
+        pendingSelection_ = paths;
+        return;
+    }
     QItemSelectionModel* sel = details_->selectionModel();
     sel->clear();
     for (const QString& p : paths) {

@@ -1,15 +1,17 @@
 #pragma once
-// ExplLV: the file list of the pane over a QFileSystemModel. Shows folders, files and hidden
-// items of one folder in four view styles, sorts by any column both ways, renames in place
-// (F2) through a rename hook, starts drags of every selected item, and reports the user's
-// intents (open, delete, copy, paste) as signals; it changes no file itself.
-#include <QFileSystemModel>
+// ExplLV: the file list of the pane over PaneModel. Shows folders, files and hidden items of
+// one folder in four view styles, sorts by any column both ways, renames in place (F2) through
+// a rename hook, starts drags of every selected item, and reports the user's intents (open,
+// delete, copy, paste) as signals; it changes no file itself.
+#include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "explorer/pane_model.h"
+
 class QAbstractItemView;
+class QLabel;
 class QListView;
 class QStackedWidget;
 class QTreeView;
@@ -17,25 +19,6 @@ class QTreeView;
 namespace vantum::explorer {
 
 enum class ViewStyle { Big, List, Details, Small };
-
-// The list's model: renames go through the hook, drops are never handled by the model itself
-// (the pane does them through the file operations), and drags carry byte-exact URIs.
-class PaneModel : public QFileSystemModel {
-    Q_OBJECT
-public:
-    using Renamer = std::function<bool(const std::string& from, const std::string& to)>;
-    explicit PaneModel(QObject* parent = nullptr);
-    void SetRenamer(Renamer r) { renamer_ = std::move(r); }
-
-    QVariant data(const QModelIndex& index, int role) const override;
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    bool canDropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) const override { return false; }
-    bool dropMimeData(const QMimeData*, Qt::DropAction, int, int, const QModelIndex&) override { return false; }
-    QMimeData* mimeData(const QModelIndexList& indexes) const override;
-
-private:
-    Renamer renamer_;
-};
 
 class ExplorerList : public QWidget {
     Q_OBJECT
@@ -51,8 +34,11 @@ public:
 
     // The selected items' paths in list order.
     std::vector<std::string> SelectedPaths() const;
-    // Selects exactly these items (those present in the list).
+    // Selects exactly these items (those present in the list; while the folder is being read,
+    // those present once it is).
     void SelectPaths(const QStringList& paths);
+    // Reads the folder again; the selection stays on the items that stay.
+    void Refresh();
 
     PaneModel* Model() const { return model_; }
     QTreeView* DetailsView() const { return details_; }
@@ -80,9 +66,11 @@ private:
 
     PaneModel* model_;
     QStackedWidget* stack_;
+    QLabel* unreadable_;
     QTreeView* details_;
     QListView* icons_;
     QString folder_;
+    QStringList pendingSelection_;
     ViewStyle style_ = ViewStyle::Details;
 };
 

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/progress.h"
 #include "explorer/file_clipboard.h"
@@ -52,7 +53,7 @@ bool LStat(const std::string& path, struct stat& st) { return ::lstat(path.c_str
 
 QString Lines(const std::vector<std::string>& paths) {
     QStringList out;
-    for (const std::string& p : paths) out << DisplayName(gui::FromBytes(p));
+    for (const std::string& p : paths) out << ShownName(p);
     return out.join(QLatin1Char('\n'));
 }
 
@@ -87,7 +88,26 @@ ExplorerPane::ExplorerPane(PaneServices services, QTreeView* dirTree, QFileSyste
 
     // The list shows the tree's folder.
     connect(dirTree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-        if (i.isValid()) list_->SetFolder(dirModel_->filePath(i));
+        if (!i.isValid()) return;
+        leftFolder_ = list_->Folder();
+        list_->SetFolder(dirModel_->filePath(i));
+        QTimer::singleShot(0, this, [this] { leftFolder_.clear(); });
+    });
+    // The tree's model may drop the row of a folder that exists (a folder it has only just
+    // learnt of) and bring it back later; the tree's current row then moves to a neighbour,
+    // which the list must not follow: a paste would land in the neighbour.
+    connect(dirModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex& parent, int first, int last) {
+        if (leftFolder_.isEmpty() || !gui::IsExistingFolder(leftFolder_)) return;
+        for (int r = first; r <= last; ++r) {
+            const QString gone = dirModel_->filePath(dirModel_->index(r, 0, parent));
+            if (leftFolder_ == gone || leftFolder_.startsWith(gui::WithTrailingSlash(gone))) {
+                list_->SetFolder(std::exchange(leftFolder_, QString()));
+                QTimer::singleShot(0, this, [this, folder = list_->Folder()] {
+                    if (list_->Folder() == folder) ShowFolder(folder);
+                });
+                return;
+            }
+        }
     });
     if (dirTree_->currentIndex().isValid()) list_->SetFolder(dirModel_->filePath(dirTree_->currentIndex()));
     else list_->SetFolder(QDir::homePath());
@@ -403,11 +423,7 @@ void ExplorerPane::PasteFromClipboard(bool move) {
 }
 
 void ExplorerPane::RefreshPane() {
-    const QString folder = list_->Folder();
-    list_->setUpdatesEnabled(false);
-    list_->SetFolder(QDir::rootPath() == folder ? QDir::homePath() : QDir::rootPath());
-    list_->SetFolder(folder);
-    list_->setUpdatesEnabled(true);
+    list_->Refresh();
 }
 
 std::vector<std::string> ExplorerPane::SelectedFiles(std::vector<std::string>* links) {
@@ -457,7 +473,7 @@ void ExplorerPane::RunLecBatch(LecBatch batch, const QString& heading, const std
             InnerProgress inner(sink);
             for (const LecOutcome& o : batch({f}, pass, options, inner))
                 if (o.status == LecOutcome::Failed || (o.status == LecOutcome::Done && !o.message.empty()))
-                    failures << DisplayName(gui::FromBytes(o.file)) + QStringLiteral(": ") + QString::fromLocal8Bit(o.message);
+                    failures << ShownName(o.file) + QStringLiteral(": ") + QString::fromLocal8Bit(o.message);
             sink.SizeProgress(++done);
         }
     });
@@ -485,7 +501,7 @@ void ExplorerPane::EncryptSelection(bool removeOrigin) {
     options.recycle = Recycler();
     QStringList notes;
     for (const std::string& l : links)
-        notes << DisplayName(gui::FromBytes(l)) + QStringLiteral(": a symbolic link, left as it is");
+        notes << ShownName(l) + QStringLiteral(": a symbolic link, left as it is");
     RunLecBatch(&EncryptFiles, QStringLiteral("Encryption:"), files, *pass, options, notes);
 }
 
@@ -539,11 +555,11 @@ void ExplorerPane::OpenItem(const QString& path) {
     }
     const std::string bytes = gui::ToBytes(path);
     if (IsProgram(bytes)) {
-        const QString question = QStringLiteral("\"%1\" is a program. Run it?").arg(DisplayName(QFileInfo(path).fileName()));
+        const QString question = QStringLiteral("\"%1\" is a program. Run it?").arg(ShownName(gui::ToBytes(QFileInfo(path).fileName())));
         if (s_.prompts.Ask(question, Prompts::Buttons::YesNo, Prompts::Kind::Warning) != Prompts::Answer::Yes) return;
     }
     if (s_.openFile && !s_.openFile(bytes))
-        s_.prompts.Message(QStringLiteral("No program could open \"%1\".").arg(DisplayName(path)), Prompts::Kind::Error);
+        s_.prompts.Message(QStringLiteral("No program could open \"%1\".").arg(ShownName(bytes)), Prompts::Kind::Error);
 }
 
 bool ExplorerPane::DropFiles(const QMimeData* data, const std::string& target, bool copy) {

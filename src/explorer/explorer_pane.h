@@ -126,6 +126,7 @@ private:
     ExplorerList* list_;
     QWidget* toolBar_ = nullptr;
     QString clickedFolder_;
+    QString leftFolder_;  // the list's folder before it followed the tree, until control returns
 };
 
 }  // namespace vantum::explorer

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "filemgr/display_name.h"
+
 namespace vantum::explorer {
 
 namespace {
@@ -77,15 +79,6 @@ bool IsProgram(const std::string& path) {
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }
 
-QString DisplayName(const QString& name) {
-    QString out;
-    out.reserve(name.size());
-    for (QChar c : name) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || u == 0x7F) out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else out += c;
-    }
-    return out;
-}
+QString ShownName(const std::string& bytes) { return QString::fromStdString(DisplayName(bytes)); }
 
 }  // namespace vantum::explorer

@@ -26,7 +26,7 @@ std::optional<QString> DropRefusal(const std::vector<std::string>& sources, cons
 // desktop entry.
 bool IsProgram(const std::string& path);
 
-// A name for display: bytes that do not print (control characters) as \xNN escapes.
-QString DisplayName(const QString& name);
+// A name or path (bytes) as the pane shows it: DisplayName's escapes for what does not print.
+QString ShownName(const std::string& bytes);
 
 }  // namespace vantum::explorer

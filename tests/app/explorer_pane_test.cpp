@@ -41,11 +41,17 @@ struct Pane {
         pane.ShowFolder(QString::fromStdString(folder));
         WaitRows(folder);
     }
+    // Waits until the list shows what the folder holds.
     void WaitRows(const std::string& folder) {
-        const auto expected = std::distance(fs::directory_iterator(folder), fs::directory_iterator{});
+        QStringList expected;
+        for (const auto& e : fs::directory_iterator(folder)) expected << QString::fromStdString(e.path().filename());
+        expected.sort();
         PaneModel* m = pane.List().Model();
         ASSERT_TRUE(QTest::qWaitFor([&] {
-            return m->rowCount(m->index(QString::fromStdString(folder))) == expected;
+            QStringList shown;
+            for (int r = 0; r < m->rowCount(); ++r) shown << m->fileName(m->index(r, 0));
+            shown.sort();
+            return m->Folder() == QString::fromStdString(folder) && shown == expected;
         }, 10000)) << folder;
     }
     void Select(std::initializer_list<std::string> paths) {
@@ -203,6 +209,38 @@ TEST(ExplorerPane, ShredderModeShredsFilesTrashesFoldersAndSparesLinkTargets) {
     EXPECT_FALSE(p.w->IsBusy());
 }
 
+// A link to a folder is acted on as itself: copied as a link, left out of an encryption,
+// deleted as a link; the folder it points to keeps everything.
+TEST(ExplorerPane, ALinkToAFolderIsCopiedEncryptedAndDeletedAsItself) {
+    TempDir d;
+    const std::string top = d.mkdir("top");
+    const std::string dest = d.mkdir("dest");
+    const std::string kept = d.write("target/keep.txt", "keep me");
+    const std::string link = top + "/link";
+    ASSERT_EQ(::symlink((d / "target").c_str(), link.c_str()), 0);
+    Pane p;
+    p.Show(top);
+    p.Select({link});
+    p.Button("CopyBtn")->click();
+    p.Show(dest);
+    p.Button("PasteBtn")->click();
+    EXPECT_TRUE(fs::is_symlink(dest + "/link"));
+    EXPECT_EQ(fs::read_symlink(dest + "/link"), fs::path(d / "target"));
+
+    p.Show(top);
+    p.Select({link});
+    p.w.prompts.inputs = {QString("pass")};
+    QTest::mouseClick(p.Button("EncryptBtn"), Qt::LeftButton);  // left: the sources would go
+    EXPECT_TRUE(p.Messages().back().contains("a symbolic link, left as it is")) << p.Messages().back().toStdString();
+    EXPECT_TRUE(fs::is_symlink(link));
+
+    p.w.prompts.answers.push_back(Prompts::Answer::Yes);
+    QTest::mouseClick(p.Button("DeleteBtn"), Qt::RightButton);  // permanently
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_EQ(ReadFile(kept), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d / "target"), fs::directory_iterator{}), 1);
+}
+
 TEST(ExplorerPane, ShredderAsksBeforeAHardLinkedFile) {
     TempDir d;
     const std::string file = d.write("in/a.txt", "shared data");
@@ -238,13 +276,16 @@ TEST(ExplorerPane, CopyAndPasteKeepTheFolders) {
     EXPECT_EQ(ReadFile(dest + "/two/same.txt"), "2");
     EXPECT_TRUE(fs::exists(d / "src/one"));  // a copy
 
-    // A move (the right button's paste) takes both folders away.
+    // Right button: a move; a clash asks, Skip keeps what is there and the other folder moves.
     const std::string moveTo = d.mkdir("moved");
+    d.write("moved/one/same.txt", "old");
     p.Show(moveTo);
-    p.pane.PasteFromClipboard(true);
-    EXPECT_EQ(ReadFile(moveTo + "/one/same.txt"), "1");
+    p.w.prompts.choices.push_back(1);  // Skip
+    QTest::mouseClick(p.Button("PasteBtn"), Qt::RightButton);
+    EXPECT_EQ(p.w.prompts.texts("choose").size(), 1);
+    EXPECT_EQ(ReadFile(moveTo + "/one/same.txt"), "old");
+    EXPECT_EQ(ReadFile(d / "src/one/same.txt"), "1");
     EXPECT_EQ(ReadFile(moveTo + "/two/same.txt"), "2");
-    EXPECT_FALSE(fs::exists(d / "src/one"));
     EXPECT_FALSE(fs::exists(d / "src/two"));
     EXPECT_TRUE(p.Asked().isEmpty());
 }

@@ -67,8 +67,9 @@ TEST(PaneRules, ProgramsAskBeforeTheyRun) {
 }
 
 TEST(PaneRules, ControlBytesAreShownEscaped) {
-    EXPECT_EQ(DisplayName(QStringLiteral("report_\x01.lec")), QStringLiteral("report_\\x01.lec"));
-    EXPECT_EQ(DisplayName(QStringLiteral("plain name.txt")), QStringLiteral("plain name.txt"));
+    EXPECT_EQ(ShownName("report_\x01.lec"), QStringLiteral("report_\\x01.lec"));
+    EXPECT_EQ(ShownName("/tmp/b/\xff raw.txt"), QStringLiteral("/tmp/b/\\xFF raw.txt"));
+    EXPECT_EQ(ShownName("plain n\xc3\xa4me.txt"), QStringLiteral("plain n\u00e4me.txt"));
 }
 
 TEST(FileClipboard, ItemsThemselvesWithGnomeAndKdeMarkers) {

@@ -64,7 +64,8 @@ bool MakeFixture(const QString& root) {
         if (!QDir().mkpath(dir)) return false;
         if (!WriteFile(dir + QStringLiteral("/data.bin"), e.megabytes * 1024 * 1024)) return false;
     }
-    return true;
+    // A link, so that the explorer pane shows its mark.
+    return QFile::link(root + QStringLiteral("/Media/Photos/2024"), root + QStringLiteral("/Media/Latest photos"));
 }
 
 bool Save(QWidget& w, const QString& file) {
