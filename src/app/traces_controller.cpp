@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::string_view kMediaKey = "Software\\Microsoft\\MediaPlayer\\Player\\RecentFileList";
 constexpr int kReportLines = 25;
+constexpr int kQuestionSkips = 5;  // per part
 
 // The hourglass for as long as a cleaner runs, also when it fails.
 struct Hourglass {
@@ -250,7 +251,10 @@ void TracesController::CleanAll() {
             const cleaning::CleanReport r = part.run(true);
             lines << QStringLiteral("  %1: %2").arg(part.label, Amount(r)) +
                          (part.note.isEmpty() || r.items == 0 ? QString() : QStringLiteral(" (%1)").arg(part.note));
-            for (const auto& s : r.skipped) lines << QStringLiteral("      skipped: %1").arg(gui::FromBytes(s));
+            int budget = kQuestionSkips;
+            AppendLines(lines, r.skipped, QStringLiteral("      skipped: "), budget);
+            if (budget < 0)
+                lines << QStringLiteral("      ... and %1 more skipped").arg(r.skipped.size() - kQuestionSkips);
             items += r.items;
             bytes += r.bytesFreed;
         }

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "app/app_actions.h"
 #include "app/traces_controller.h"
 #include "cleaning/pages/temp_page.h"
@@ -245,6 +247,20 @@ TEST_F(TracesDesktop, CleanAllEmptiesTheTempFoldersIntoTheTrashWhichItEmptiesNex
     EXPECT_LT(question.indexOf(QStringLiteral("temp folders")), question.indexOf(QStringLiteral("the trash:")));
     EXPECT_FALSE(fs::exists(home / "tmpfiles/c.tmp"));
     EXPECT_TRUE(trash.List().empty());
+}
+
+TEST_F(TracesDesktop, TheQuestionNamesAFewSkippedEntriesOfAPart) {
+    const std::string tmp = home.mkdir("tmpfiles");
+    home.write("tmpfiles/a.tmp", "a");
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(::mkfifo((tmp + "/fifo" + std::to_string(i)).c_str(), 0600), 0);
+    ASSERT_TRUE(tempPage->AddTempFolder(tmp));
+    Settings("Cache=0\nHistory=0\nDocs=0\nMedia=0\nURL=0\nRecycle=0\n");
+    toolButton14->click();  // cancelled
+    ASSERT_EQ(prompts.texts("ask").size(), 1);
+    const QString question = prompts.texts("ask").front();
+    EXPECT_EQ(question.count(QStringLiteral("skipped: ")), 5) << question.toStdString();
+    EXPECT_TRUE(Mentions(question, "... and 3 more skipped"));
+    EXPECT_TRUE(fs::exists(home / "tmpfiles/a.tmp"));
 }
 
 TEST_F(TracesDesktop, TheFirstRowShowsTheWindowsActions) {
