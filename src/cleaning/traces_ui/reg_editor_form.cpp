@@ -124,8 +124,9 @@ void TRegEditorForm::SetBackCol(const QColor& colour) {
 
 bool TRegEditorForm::SetValueType(TValueType type) {
     if (!source_->SetValueType(type)) return false;
-    // Entries are added to value lists only.
-    actAdd_->setEnabled(type == TValueType::vtValueList);
+    const bool values = type == TValueType::vtValueList;
+    actAdd_->setEnabled(values);
+    actAdd_->setToolTip(values ? QString() : QStringLiteral("Entries are added to lists of values only"));
     return true;
 }
 
