@@ -5,6 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStyle>
+#include <string_view>
+
+#include "cleaning/traces_ui/traces_page.h"
 
 namespace vantum::app {
 
@@ -160,11 +163,33 @@ AppActions CreateActions(QObject* o) {
     a.actShowHints2 = add(Make(o, "actShowHints2", "Toggle hints", "Toggle hints", none, true));
     a.actHardDiskSpace = add(Make(o, "actHardDiskSpace", "Hard disk space", "show disk stats"));
     a.actBack = add(Make(o, "actBack", "Back", "Back", QKeySequence(Qt::ALT | Qt::Key_Left)));
+    CreateTracesActions(a, o);
     // The desktop's keys for going up and back, beside the program's own F8.
     a.actUpOneDir->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_Up)});
 
     SetStartStates(a);
     return a;
+}
+
+void CreateTracesActions(AppActions& a, QObject* o) {
+    struct Traced {
+        QAction* AppActions::*slot;
+        const char* name;
+        std::string_view button;  // the page's button that shows it, and its texts
+    };
+    const Traced traces[] = {
+        {&AppActions::actClearIECache, "actClearIECache", "SpeedButton20"},
+        {&AppActions::actCleanIEHistory, "actCleanIEHistory", "SpeedButton2"},
+        {&AppActions::actClearDocs, "actClearDocs", "SpeedButton6"},
+        {&AppActions::actClearMedia, "actClearMedia", "SpeedButton19"},
+        {&AppActions::actClearURL, "actClearURL", "SpeedButton18"},
+    };
+    for (const Traced& t : traces)
+        for (const cleaning::TracesButton& b : cleaning::kTracesButtons)
+            if (b.name == t.button) {
+                a.*t.slot = Make(o, t.name, QString::fromLatin1(b.caption), QString::fromLatin1(b.hint));
+                a.all.push_back(a.*t.slot);
+            }
 }
 
 QAction* AppActions::Find(const QString& name) const {

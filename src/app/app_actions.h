@@ -74,6 +74,12 @@ struct AppActions {
     QAction* actShowHints2 = nullptr;
     QAction* actHardDiskSpace = nullptr;
     QAction* actBack = nullptr;
+    // The traces page's one-click cleaners (its first row of buttons shows them).
+    QAction* actClearIECache = nullptr;
+    QAction* actCleanIEHistory = nullptr;
+    QAction* actClearDocs = nullptr;
+    QAction* actClearMedia = nullptr;
+    QAction* actClearURL = nullptr;
 
     std::vector<QAction*> all;
 
@@ -85,6 +91,9 @@ struct AppActions {
 
 // Creates every action as a child of owner (window-wide shortcuts).
 AppActions CreateActions(QObject* owner);
+// The traces page's actions, with the captions and hints of the page's buttons (CreateActions
+// calls it).
+void CreateTracesActions(AppActions& actions, QObject* owner);
 // Marks an action whose command is missing: disabled, with the tool tip saying so.
 void MarkNotAvailable(QAction* action);
 // Its command is there (again): enabled, with its own hint back.

@@ -159,8 +159,15 @@ void MainWindow::CreateAreaControllers() {
     auto* tracesPage = new cleaning::TracesPage;
     widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
     traces_ = std::make_unique<TracesController>(
-        TracesController::Parts{*tracesPage, widgets_.cleanAllButton, *prompts_, SettingsFile(),
-                                std::filesystem::path(SettingsFile()).parent_path().string(), opener_, this},
+        TracesController::Parts{*tracesPage,
+                                {actions_.actClearIECache, actions_.actCleanIEHistory, actions_.actClearDocs,
+                                 actions_.actClearMedia, actions_.actClearURL},
+                                widgets_.cleanAllButton, *prompts_, SettingsFile(),
+                                std::filesystem::path(SettingsFile()).parent_path().string(), opener_, this,
+                                [this](bool listOnly) {
+                                    cleaning::TempPage& page = *tempPage_->Page();
+                                    return listOnly ? page.PreviewTempFolders() : page.CleanTempFolders(false);
+                                }},
         TracesController::Desktop{});
 
     explorer_ = std::make_unique<ExplorerController>(ExplorerController::Parts{
@@ -278,7 +285,7 @@ void MainWindow::ConnectCommands() {
     });
     connect(traces_.get(), &TracesController::shredderRequested, &pane, &explorer::ExplorerPane::ShredPickedFiles);
     connect(traces_.get(), &TracesController::tempFoldersCleanRequested, this,
-            [this] { tempPage_->Page()->CleanTempFolders(true); });
+            [this] { tempPage_->Page()->AskAndCleanTempFolders(); });
     // A close asked for during a long command waits for the command to end.
     connect(states_.get(), &CommandStates::BusyChanged, this, [this](bool busy) {
         if (!busy && closePending_) QTimer::singleShot(0, this, &QWidget::close);

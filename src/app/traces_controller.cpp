@@ -1,5 +1,6 @@
 #include "app/traces_controller.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr std::string_view kMediaKey = "Software\\Microsoft\\MediaPlayer\\Player\\RecentFileList";
 constexpr int kReportLines = 25;
+constexpr int kQuestionSkips = 5;  // per part
 
 // The hourglass for as long as a cleaner runs, also when it fails.
 struct Hourglass {
@@ -63,10 +65,25 @@ TracesController::TracesController(Parts parts, Desktop desktop)
     auto on = [&](std::string_view name, auto slot) {
         connect(page.Button(name), &QToolButton::clicked, this, slot);
     };
-    on("SpeedButton20", [this] { CleanBrowserCache(); });
-    on("SpeedButton2", [this] { CleanBrowserHistory(); });
-    on("SpeedButton6", [this] { CleanDocuments(); });
-    on("SpeedButton19", [this] { CleanMedia(); });
+    // The first row shows the window's actions; each button keeps the page's icon.
+    const Actions& a = p_.actions;
+    const std::pair<QAction*, std::string_view> shown[] = {{a.clearCache, "SpeedButton20"},
+                                                           {a.cleanHistory, "SpeedButton2"},
+                                                           {a.clearDocs, "SpeedButton6"},
+                                                           {a.clearMedia, "SpeedButton19"},
+                                                           {a.clearUrl, "SpeedButton18"}};
+    for (const auto& [action, name] : shown) {
+        QToolButton* button = page.Button(name);
+        action->setIcon(button->icon());
+        button->setDefaultAction(action);
+    }
+    connect(a.clearCache, &QAction::triggered, this, [this] { CleanBrowserCache(); });
+    connect(a.cleanHistory, &QAction::triggered, this, [this] { CleanBrowserHistory(); });
+    connect(a.clearDocs, &QAction::triggered, this, [this] { CleanDocuments(); });
+    connect(a.clearMedia, &QAction::triggered, this, [this] { CleanMedia(); });
+    a.clearUrl->setEnabled(false);
+    a.clearUrl->setToolTip(QString::fromLatin1(kNoTypedUrls));
+    a.clearUrl->setStatusTip(QString::fromLatin1(kNoTypedUrls));
     on("SpeedButton1", [this] { EmptyTrash(); });
     on("EditCacheBtn", [this] { OpenBrowserFolder(true); });
     on("EditHistoryBtn", [this] { OpenBrowserFolder(false); });
@@ -76,7 +93,6 @@ TracesController::TracesController(Parts parts, Desktop desktop)
     on("EditMediaBtn", [this] { OpenMediaEditor(); });
     on("EditAutostartBtn", [this] { OpenAutostartEditor(); });
     on("CleanAllBut", [this] { CleanAll(); });
-    page.Disable("SpeedButton18", QString::fromLatin1(kNoTypedUrls));
     page.Disable("EditURLBtn", QString::fromLatin1(kNoTypedUrls));
     page.Disable("SpeedButton16", QString::fromLatin1(kNoDefrag));
     on("SpeedButton28", [this] { emit tempFoldersCleanRequested(); });
@@ -134,13 +150,13 @@ std::function<cleaning::CleanReport(bool)> TracesController::Cleaner(std::string
 }
 
 TracesController::Part TracesController::CachePart() const {
-    return {QStringLiteral("browser caches"), Cleaner("browser-cache")};
+    return {QStringLiteral("browser caches"), Cleaner("browser-cache"), {}};
 }
 TracesController::Part TracesController::HistoryPart() const {
-    return {QStringLiteral("browser histories"), Cleaner("browser-history")};
+    return {QStringLiteral("browser histories"), Cleaner("browser-history"), {}};
 }
 TracesController::Part TracesController::DocumentsPart() const {
-    return {QStringLiteral("recently used documents"), Cleaner("recent-documents")};
+    return {QStringLiteral("recently used documents"), Cleaner("recent-documents"), {}};
 }
 TracesController::Part TracesController::MediaPart(bool recentEntries) {
     // After the recent documents are cleaned there are no media entries left among them: not
@@ -153,18 +169,36 @@ TracesController::Part TracesController::MediaPart(bool recentEntries) {
                 cleaning::CleanReport r = media(listOnly);
                 r.Add(cleaning::ClearRegistryValues(Store(), platform::RegRoot::CurrentUser, kMediaKey, listOnly));
                 return r;
-            }};
+            },
+            {}};
 }
 TracesController::Part TracesController::TrashPart() const {
     const std::string home = desktop_.homeTrash;
     return {QStringLiteral("the trash"), [home](bool listOnly) {
                 platform::Trash trash = home.empty() ? platform::Trash() : platform::Trash(home);
                 return cleaning::EmptyTrashes(trash, listOnly);
-            }};
+            },
+            {}};
 }
 
-void TracesController::CleanBrowserCache() { RunOne(CachePart()); }
-void TracesController::CleanBrowserHistory() { RunOne(HistoryPart()); }
+TracesController::Part TracesController::TempFoldersPart(bool trashEmptiedNext) const {
+    return {QStringLiteral("files in the temp folders"), p_.tempFolders,
+            trashEmptiedNext ? QStringLiteral("moved to the trash, which is emptied next")
+                             : QStringLiteral("moved to the trash")};
+}
+
+bool TracesController::NoBrowser() const {
+    if (!cleaning::FindBrowserProfiles(desktop_.folders.browsers).empty()) return false;
+    p_.prompts.Message(QString::fromLatin1(kNoBrowser), Prompts::Kind::Information);
+    return true;
+}
+
+void TracesController::CleanBrowserCache() {
+    if (!NoBrowser()) RunOne(CachePart());
+}
+void TracesController::CleanBrowserHistory() {
+    if (!NoBrowser()) RunOne(HistoryPart());
+}
 void TracesController::CleanDocuments() { RunOne(DocumentsPart()); }
 void TracesController::CleanMedia() { RunOne(MediaPart(true)); }
 
@@ -202,8 +236,10 @@ void TracesController::CleanAll() {
     const bool docs = settings::Read(ini, settings::key::CleanAllDocs);
     if (docs) parts.push_back(DocumentsPart());
     if (settings::Read(ini, settings::key::CleanAllMedia)) parts.push_back(MediaPart(!docs));
-    // [CleanAll] URL has no counterpart here and Temp waits for the temp folder cleaner.
-    if (settings::Read(ini, settings::key::CleanAllRecycle)) parts.push_back(TrashPart());
+    // [CleanAll] URL has no counterpart here.
+    const bool trash = settings::Read(ini, settings::key::CleanAllRecycle);
+    if (p_.tempFolders && settings::Read(ini, settings::key::CleanAllTemp)) parts.push_back(TempFoldersPart(trash));
+    if (trash) parts.push_back(TrashPart());
     if (parts.empty()) return;
 
     // One question that shows what each part would remove, measured without touching anything.
@@ -213,8 +249,12 @@ void TracesController::CleanAll() {
         Hourglass busy;
         for (const Part& part : parts) {
             const cleaning::CleanReport r = part.run(true);
-            lines << QStringLiteral("  %1: %2").arg(part.label, Amount(r));
-            for (const auto& s : r.skipped) lines << QStringLiteral("      skipped: %1").arg(gui::FromBytes(s));
+            lines << QStringLiteral("  %1: %2").arg(part.label, Amount(r)) +
+                         (part.note.isEmpty() || r.items == 0 ? QString() : QStringLiteral(" (%1)").arg(part.note));
+            int budget = kQuestionSkips;
+            AppendLines(lines, r.skipped, QStringLiteral("      skipped: "), budget);
+            if (budget < 0)
+                lines << QStringLiteral("      ... and %1 more skipped").arg(r.skipped.size() - kQuestionSkips);
             items += r.items;
             bytes += r.bytesFreed;
         }
@@ -224,7 +264,7 @@ void TracesController::CleanAll() {
                            Prompts::Kind::Information);
         return;
     }
-    const QString question = QStringLiteral("Clean all will remove, for good:\n\n%1\n\nIn all %2. Do you want to proceed?")
+    const QString question = QStringLiteral("Clean all will remove for good:\n\n%1\n\nIn all %2. Do you want to proceed?")
                                  .arg(lines.join(QLatin1Char('\n')), Size(bytes));
     if (p_.prompts.Ask(question, Prompts::Buttons::YesCancel, Prompts::Kind::Warning) != Prompts::Answer::Yes) return;
     std::vector<std::pair<QString, cleaning::CleanReport>> done;
@@ -279,6 +319,7 @@ Form* TracesController::ShowModal(Form* form) {
 cleaning::TRegEditorForm* TracesController::OpenEditor(std::unique_ptr<cleaning::EditableList> source,
                                                        const EditorSetup& setup) {
     auto* form = new cleaning::TRegEditorForm(std::move(source), p_.prompts, p_.window);
+    form->SetValueType(cleaning::TValueType::vtValueList);
     form->SetBackCol(colors::kWindow);
     form->SetFirstColWidth(100);
     form->SetSecondColWidth(600);

@@ -11,6 +11,7 @@
 //   media player list  the audio and video entries of those, VLC's recent list, and the media
 //                      key of our registry store (which its editor edits)
 //   typed URLs         no separate list on this desktop: disabled
+//   temp folders       the folders listed on the temp page, emptied into the trash
 //   recycle bin        every trash of the user, emptied through the trash service
 //   system tools       the software centre and BleachBit when installed; no defragmenter
 //   edit buttons       the browser's cache or profile folder in the file manager; the registry
@@ -30,6 +31,7 @@
 #include "cleaning/clean_report.h"
 #include "cleaning/trace_cleaners.h"
 
+class QAction;
 class QDialog;
 class QToolButton;
 class QUrl;
@@ -60,14 +62,27 @@ inline constexpr const char* kNoBrowser = "No web browser profile was found for 
 class TracesController : public QObject {
     Q_OBJECT
 public:
+    // The one-click cleaners' actions (created with the window's others); the page's first row
+    // of buttons shows them.
+    struct Actions {
+        QAction* clearCache;    // actClearIECache
+        QAction* cleanHistory;  // actCleanIEHistory
+        QAction* clearDocs;     // actClearDocs
+        QAction* clearMedia;    // actClearMedia
+        QAction* clearUrl;      // actClearURL
+    };
     struct Parts {
         cleaning::TracesPage& page;
+        Actions actions;
         QToolButton* cleanAllButton;  // ToolButton14
         Prompts& prompts;
         std::string settingsPath;     // the [CleanAll] switches
         std::string appDataFolder;    // the registry store and the backups
         std::function<bool(const QUrl&)> openUrl;
         QWidget* window;
+        // The temp page's folders: previewed (listOnly) or cleaned without questions. Null: "Clean
+        // all" has no temp folder part.
+        std::function<cleaning::CleanReport(bool listOnly)> tempFolders;
     };
     // The desktop this runs on; tests give folders and programs of their own.
     struct Desktop {
@@ -102,6 +117,7 @@ private:
     struct Part {
         QString label;
         std::function<cleaning::CleanReport(bool listOnly)> run;
+        QString note;  // said after the part's size in the question
     };
     std::function<cleaning::CleanReport(bool)> Cleaner(std::string_view name) const;
     Part CachePart() const;
@@ -109,6 +125,9 @@ private:
     Part DocumentsPart() const;
     Part MediaPart(bool recentEntries);
     Part TrashPart() const;
+    Part TempFoldersPart(bool trashEmptiedNext) const;
+    // True, after saying so, when this user has no browser profile at all.
+    bool NoBrowser() const;
     // Runs one part under the hourglass and reports what it did.
     void RunOne(const Part& part);
     void Report(const std::vector<std::pair<QString, cleaning::CleanReport>>& done);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -26,6 +27,9 @@ bool SameKeyName(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+// The path of a sub-key (the empty path is the root).
+std::string Child(const std::string& key, const std::string& sub) { return key.empty() ? sub : key + "\\" + sub; }
 
 std::string DataText(const platform::RegValue& v) {
     static const char* hex = "0123456789ABCDEF";
@@ -84,7 +88,8 @@ bool WriteRegistryBackup(const platform::RegistryStore& store, platform::RegRoot
 }
 
 std::optional<std::vector<RegImportKey>> RegeditForKeyOnly(const std::string& regFile, platform::RegRoot root,
-                                                           std::string_view key, std::string* error) {
+                                                           std::string_view key, std::string* error,
+                                                           bool withSubKeys) {
     auto fail = [&](const std::string& why) -> std::optional<std::vector<RegImportKey>> {
         if (error) *error = why;
         return std::nullopt;
@@ -99,11 +104,14 @@ std::optional<std::vector<RegImportKey>> RegeditForKeyOnly(const std::string& re
     auto keys = ParseRegedit4(text, &why);
     if (!keys) return fail(regFile + " is not a valid registry file, nothing is restored: " + why);
     for (const auto& k : *keys) {
-        if (k.root != root || !SameKeyName(k.path, key) || k.remove) {
+        const bool below = withSubKeys && k.path.size() > key.size() + 1 && k.path[key.size()] == '\\' &&
+                           SameKeyName(std::string_view(k.path).substr(0, key.size()), key);
+        if (k.root != root || !(SameKeyName(k.path, key) || below) || k.remove) {
             std::string name = std::string(platform::RootName(k.root)) + (k.path.empty() ? "" : "\\" + k.path);
             if (name.size() > 200) name = name.substr(0, 200) + "...";
             return fail(regFile + (k.remove ? " deletes " : " writes to ") + name +
-                        ", not only the values of the edited key; nothing is restored");
+                        (withSubKeys ? ", not only the edited key and the keys below it; nothing is restored"
+                                     : ", not only the values of the edited key; nothing is restored"));
         }
     }
     return keys;
@@ -113,20 +121,51 @@ std::vector<RegListRow> RegistryKeyList::Rows() const {
     std::vector<RegListRow> rows;
     auto contents = store_.OpenKey(root_, key_);
     if (!contents) return rows;
-    for (const auto& v : contents->values) rows.push_back({v.name, DataText(v)});
+    switch (type_) {
+        case TValueType::vtValueList:
+            for (const auto& v : contents->values) rows.push_back({v.name, DataText(v), v.name});
+            break;
+        case TValueType::vtKeyList:
+            for (const auto& sub : contents->subKeys) {
+                std::string uninstall;
+                if (auto inner = store_.OpenKey(root_, Child(key_, sub)))
+                    for (const auto& v : inner->values)
+                        if (SameKeyName(v.name, "UninstallString")) uninstall = DataText(v);
+                rows.push_back({sub, uninstall, sub});
+            }
+            break;
+        case TValueType::vtFolderList:
+            for (const auto& sub : contents->subKeys)
+                if (auto inner = store_.OpenKey(root_, Child(key_, sub)))
+                    for (const auto& t : inner->subKeys) rows.push_back({sub, t, sub + "\\" + t});
+            break;
+    }
     return rows;
 }
 
-size_t RegistryKeyList::Delete(const std::vector<std::string>& names) {
+size_t RegistryKeyList::Delete(const std::vector<std::string>& ids) {
     size_t deleted = 0;
     store_.Update([&](platform::RegistryStore& s) {
-        for (const auto& n : names) deleted += s.DeleteValue(root_, key_, n) ? 1 : 0;
+        for (const auto& id : ids) {
+            if (type_ == TValueType::vtValueList) {
+                deleted += s.DeleteValue(root_, key_, id) ? 1 : 0;
+                continue;
+            }
+            // A sub-key one level down (key list) or two (folder list), never the key itself.
+            const auto separators = static_cast<size_t>(std::count(id.begin(), id.end(), '\\'));
+            if (id.empty() || separators != (type_ == TValueType::vtFolderList ? 1u : 0u)) continue;
+            deleted += s.DeleteKey(root_, Child(key_, id)) ? 1 : 0;
+        }
         return true;
     });
     return deleted;
 }
 
 bool RegistryKeyList::Add(const std::string& name, const std::string& value, std::string* error) {
+    if (type_ != TValueType::vtValueList) {
+        if (error) *error = "Entries are added to lists of values only";
+        return false;
+    }
     if (!KeyExists()) {
         if (error) *error = "The key " + std::string(platform::RootName(root_)) + "\\" + key_ + " does not exist";
         return false;

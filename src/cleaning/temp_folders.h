@@ -37,7 +37,9 @@ std::string CheckTempFolder(const std::string& folder, const platform::Protected
                             const std::vector<std::string>& systemTrees = SystemTrees());
 
 struct TempFolderClean {
-    CleanReport report;                // removed: files and folders moved to the trash
+    // removed: files and folders moved to the trash (bytesFreed and items count the files);
+    // skipped: everything that stayed, with its reason, refused folders included.
+    CleanReport report;
     std::vector<std::string> notDone;  // files that stayed (in use or failed): the in-use log
     std::vector<std::string> refused;  // listed folders the guard refused, with the reason
     bool stopped = false;
@@ -49,6 +51,13 @@ TempFolderClean CleanTempFolders(const std::vector<std::string>& folders, const 
                                  const OpenFiles& open, const FileOpServices& services, ProgressSink& sink);
 // The same for this user and this machine, without progress.
 TempFolderClean CleanTempFolders(const std::vector<std::string>& folders);
+
+// What CleanTempFolders would do, touching nothing: the same guard and the same walk, the
+// files it would move (with their disk usage), the sub-folders that would be left empty and
+// go too, and what would stay (in use: notDone).
+TempFolderClean PreviewTempFolders(const std::vector<std::string>& folders, const platform::ProtectedPaths& rule,
+                                   const OpenFiles& open, ProgressSink& sink);
+TempFolderClean PreviewTempFolders(const std::vector<std::string>& folders);
 
 // The in-use log: the header line, then one path per line, CRLF line ends.
 std::string InUseLogText(const std::vector<std::string>& paths);

@@ -1,20 +1,39 @@
-// vantum-cli clean: the trace cleaners from a terminal. --list shows what each would remove
-// and touches nothing; NAME... or --all cleans.
+// vantum-cli clean: the trace cleaners from a terminal, and the temp folders listed in the
+// settings (emptied into the trash, as the window's "Clean all" does). --list shows what each
+// would remove and touches nothing; NAME... or --all cleans.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "cleaning/temp_folders.h"
 #include "cleaning/trace_cleaners.h"
 #include "cli/commands.h"
 #include "cli/tree_report.h"
+#include "settings/history_lists.h"
+#include "settings/settings_path.h"
 
 namespace vantum::cli {
 namespace {
 
 constexpr const char* kUsage =
     "clean --list | NAME... | --all  -- list (touching nothing) or remove traces: browser-cache, browser-history, "
-    "recent-documents, media-history";
+    "recent-documents, media-history, temp-folders";
+
+// The temp folders of the settings file; the clean writes the in-use log beside it, as the
+// window does.
+cleaning::CleanReport TempFolders(bool listOnly) {
+    const std::vector<std::string> folders = settings::ReadTempFolders(settings::IniFile(settings::SettingsPath()));
+    if (listOnly) return cleaning::PreviewTempFolders(folders).report;
+    cleaning::TempFolderClean clean = cleaning::CleanTempFolders(folders);
+    const std::string log = cleaning::InUseLogPath();
+    std::string error;
+    std::ofstream(log, std::ios::trunc);
+    if (!clean.notDone.empty() && !cleaning::WriteInUseLog(log, clean.notDone, &error))
+        clean.report.skipped.push_back(error);
+    return clean.report;
+}
 
 std::string Size(std::uint64_t bytes) {
     char buf[64];
@@ -33,6 +52,7 @@ int Run(const Args& args) {
         else names.push_back(a);
     }
     auto cleaners = cleaning::TraceCleaners(cleaning::TraceFolders::ForSession());
+    cleaners.push_back({"temp-folders", "files in the temp folders (moved to the trash)", &TempFolders});
     if (list + all + !names.empty() != 1) {
         std::fprintf(stderr, "usage: vantum-cli %s\n", kUsage);
         return 2;
@@ -42,7 +62,7 @@ int Run(const Args& args) {
         for (const auto& c : cleaners) known = known || c.name == n;
         if (!known) {
             std::fprintf(stderr, "vantum-cli: clean: no cleaner named \"%s\" (browser-cache, browser-history, "
-                                 "recent-documents, media-history)\n", EscapeForTerminal(n).c_str());
+                                 "recent-documents, media-history, temp-folders)\n", EscapeForTerminal(n).c_str());
             return 2;
         }
     }

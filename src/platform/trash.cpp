@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "platform/dir_listing.h"
 #include "platform/mounts.h"
@@ -440,14 +441,40 @@ TrashResult Trash::Restore(const TrashedItem& item) const {
 
 namespace {
 
-std::vector<std::string> Names(int dirfd) {
-    std::vector<std::string> names;
+struct Listed {
+    ino_t ino;
+    unsigned char type;  // d_type: DT_UNKNOWN when the file system does not tell
+    std::string name;
+    bool operator<(const Listed& o) const { return ino < o.ino; }
+};
+
+// The entries of a folder in the order of their inodes: removing many entries in that order
+// (as rm -rf does) keeps the file system's work local on ext4 and its kin.
+std::vector<Listed> Listing(int dirfd) {
+    std::vector<Listed> entries;
     DIR* d = dirfd >= 0 ? fdopendir(dup(dirfd)) : nullptr;
-    if (!d) return names;
+    if (!d) return entries;
     while (const dirent* e = readdir(d))
-        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..")) names.push_back(e->d_name);
+        if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+            entries.push_back({e->d_ino, e->d_type, e->d_name});
     closedir(d);
-    return names;
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Removes an item that is not a folder with one stat (for its disk usage) and one unlink,
+// sparing the walk that a folder needs; false when it is a folder after all.
+bool RemoveFileAt(int dirfd, const std::string& name, const std::string& path, RemoveOutcome& out) {
+    struct stat st {};
+    const bool known = fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (known && S_ISDIR(st.st_mode)) return false;
+    if (unlinkat(dirfd, name.c_str(), 0) != 0) {
+        out.problems.push_back({path, errno, "cannot be deleted"});
+        return true;
+    }
+    ++out.entries;
+    if (known) out.bytes += static_cast<std::uint64_t>(st.st_blocks) * 512;
+    return true;
 }
 
 }  // namespace
@@ -456,7 +483,7 @@ std::uint64_t Trash::Size() const {
     std::uint64_t total = 0;
     for (const auto& dir : TrashDirs()) {
         Fd files(OpenDir(dir + "/files"));
-        for (const auto& n : Names(files.get())) total += DiskUsageAt(files.get(), n);
+        for (const auto& e : Listing(files.get())) total += DiskUsageAt(files.get(), e.name);
     }
     return total;
 }
@@ -467,8 +494,11 @@ TrashResult Trash::Empty() const {
         Fd files(OpenDir(dir + "/files"));
         Fd infos(OpenDir(dir + "/info"));
         if (!files.ok()) continue;
-        for (const auto& n : Names(files.get())) {
-            const RemoveOutcome o = RemoveTreeAt(files.get(), n, dir + "/files/" + n);
+        for (const auto& e : Listing(files.get())) {
+            const std::string path = dir + "/files/" + e.name;
+            RemoveOutcome o;
+            const bool notFolder = e.type != DT_DIR && e.type != DT_UNKNOWN;
+            if (!notFolder || !RemoveFileAt(files.get(), e.name, path, o)) o = RemoveTreeAt(files.get(), e.name, path);
             r.bytes += o.bytes;
             for (const auto& p : o.problems) r.problems.push_back(p.Message());
             if (!o.ok()) {
@@ -476,11 +506,15 @@ TrashResult Trash::Empty() const {
                 continue;  // its information stays with what is left of it
             }
             ++r.items;
-            if (infos.ok()) unlinkat(infos.get(), (n + kInfoSuffix).c_str(), 0);
+            // Items and their information are made one after the other, so this follows the
+            // information folder's inode order too.
+            if (infos.ok()) unlinkat(infos.get(), (e.name + kInfoSuffix).c_str(), 0);
         }
         // Information whose item is gone.
-        for (const auto& n : Names(infos.get())) {
-            if (n.size() <= kInfoSuffixLen) continue;
+        for (const auto& e : Listing(infos.get())) {
+            const std::string& n = e.name;
+            if (n.size() <= kInfoSuffixLen || n.compare(n.size() - kInfoSuffixLen, kInfoSuffixLen, kInfoSuffix) != 0)
+                continue;
             struct stat st;
             if (fstatat(files.get(), n.substr(0, n.size() - kInfoSuffixLen).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
                 unlinkat(infos.get(), n.c_str(), 0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,7 +13,12 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include <sys/stat.h>
+
+#include "app/app_actions.h"
 #include "app/traces_controller.h"
+#include "cleaning/pages/temp_page.h"
+#include "cleaning/temp_folders.h"
 #include "cleaning/traces_ui/add_reg_key_form.h"
 #include "cleaning/traces_ui/list_sources.h"
 #include "cleaning/traces_ui/recent_files_form.h"
@@ -69,6 +75,12 @@ struct TracesDesktop : ::testing::Test {
     std::unique_ptr<cleaning::TracesPage> page;
     std::unique_ptr<QToolButton> toolButton14;
     std::unique_ptr<app::TracesController> traces;
+    QObject owner;
+    app::AppActions actions;
+    // The temp page's folder list: one folder of temporary files in this desktop's home.
+    platform::ProtectedPaths rule{{home.path()}};
+    platform::Trash homeTrash{home / ".local/share/Trash"};
+    std::unique_ptr<cleaning::TempPage> tempPage;
     std::string places = home / ".mozilla/firefox/abc.default/places.sqlite";
     std::string lockedPlaces = home / ".mozilla/firefox/xyz.locked/places.sqlite";
     std::string xbel = home / ".local/share/recently-used.xbel";
@@ -76,6 +88,7 @@ struct TracesDesktop : ::testing::Test {
 
     void SetUp() override {
         App();
+        actions = app::CreateActions(&owner);
         page = std::make_unique<cleaning::TracesPage>();
         toolButton14 = std::make_unique<QToolButton>();
         FirefoxProfile(home, "abc.default");
@@ -96,6 +109,15 @@ struct TracesDesktop : ::testing::Test {
         platform::FileRegistryStore store(home.mkdir("appdata"));
         ASSERT_TRUE(store.CreateKey(platform::RegRoot::CurrentUser, kMediaKey));
         ASSERT_TRUE(store.WriteString(platform::RegRoot::CurrentUser, kMediaKey, "File0", "/films/c.avi"));
+        cleaning::TempPageServices ts;
+        ts.prompts = &prompts;
+        ts.runBusy = [](const std::function<void(ProgressSink&)>& work) { work(NullProgress()); };
+        ts.fileOps.trash = &homeTrash;
+        ts.fileOps.protectedPaths = &rule;
+        ts.protectedPaths = &rule;
+        ts.openFiles = [] { return cleaning::OpenFiles(); };
+        ts.logPath = home / "appdata/vantum.log";
+        tempPage = std::make_unique<cleaning::TempPage>(std::move(ts));
         Make({});
     }
 
@@ -116,12 +138,19 @@ struct TracesDesktop : ::testing::Test {
             return true;
         };
         traces = std::make_unique<app::TracesController>(
-            app::TracesController::Parts{*page, toolButton14.get(), prompts, home / "appdata/Vantu.ini", home / "appdata",
+            app::TracesController::Parts{*page,
+                                         {actions.actClearIECache, actions.actCleanIEHistory, actions.actClearDocs,
+                                          actions.actClearMedia, actions.actClearURL},
+                                         toolButton14.get(), prompts, home / "appdata/Vantu.ini", home / "appdata",
                                          [this](const QUrl& u) {
                                              opened.push_back(u);
                                              return true;
                                          },
-                                         nullptr},
+                                         nullptr,
+                                         [this](bool listOnly) {
+                                             return listOnly ? tempPage->PreviewTempFolders()
+                                                             : tempPage->CleanTempFolders(false);
+                                         }},
             std::move(d));
     }
 
@@ -177,6 +206,84 @@ TEST_F(TracesDesktop, CleanAllCountsAMediaEntryOfTheRecentDocumentsOnce) {
     const QString question = prompts.texts("ask").front();
     EXPECT_TRUE(Mentions(question, "recently used documents: 2 items")) << question.toStdString();
     EXPECT_TRUE(Mentions(question, "media players' recent files: 3 items"));  // VLC's two, the store's one
+}
+
+TEST_F(TracesDesktop, CleanAllEmptiesTheTempFoldersIntoTheTrashWhichItEmptiesNext) {
+    const std::string tmp = home.mkdir("tmpfiles");
+    home.write("tmpfiles/a.tmp", std::string(3000, 'a'));
+    home.write("tmpfiles/sub/b.tmp", "b");
+    ASSERT_TRUE(tempPage->AddTempFolder(tmp));
+    ASSERT_TRUE(tempPage->AddTempFolder(tmp));
+    platform::Trash trash(home / ".local/share/Trash");
+
+    // Only Temp: one question, naming where the files go.
+    Settings("Cache=0\nHistory=0\nDocs=0\nMedia=0\nURL=0\nRecycle=0\n");
+    prompts.answers = {Prompts::Answer::Cancel};
+    toolButton14->click();
+    ASSERT_EQ(prompts.texts("ask").size(), 1);
+    QString question = prompts.texts("ask").front();
+    EXPECT_TRUE(Mentions(question, "files in the temp folders: 2 items")) << question.toStdString();
+    EXPECT_TRUE(Mentions(question, "(moved to the trash)"));
+    EXPECT_TRUE(fs::exists(home / "tmpfiles/a.tmp"));
+    EXPECT_EQ(trash.List().size(), 1u);
+    prompts.answers = {Prompts::Answer::Yes};
+    toolButton14->click();
+    EXPECT_TRUE(fs::is_directory(tmp));
+    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_EQ(trash.List().size(), 4u);  // old.iso, both files and the emptied folder
+    EXPECT_TRUE(Mentions(prompts.texts("message").back(), "files in the temp folders: removed 2 items"))
+        << prompts.texts("message").back().toStdString();
+    EXPECT_EQ(ReadFile(home / "appdata/vantum.log"), "");  // written, nothing stayed
+    EXPECT_TRUE(ReadFile(xbel).find("letter.txt") != std::string::npos);
+
+    // With the trash: the temp files go first, then the trash with them.
+    home.write("tmpfiles/c.tmp", "c");
+    Settings("Cache=0\nHistory=0\nDocs=0\nMedia=0\nURL=0\n");
+    prompts.answers = {Prompts::Answer::Yes};
+    toolButton14->click();
+    question = prompts.texts("ask").back();
+    EXPECT_TRUE(Mentions(question, "files in the temp folders: 1 item")) << question.toStdString();
+    EXPECT_TRUE(Mentions(question, "emptied next"));
+    EXPECT_LT(question.indexOf(QStringLiteral("temp folders")), question.indexOf(QStringLiteral("the trash:")));
+    EXPECT_FALSE(fs::exists(home / "tmpfiles/c.tmp"));
+    EXPECT_TRUE(trash.List().empty());
+}
+
+TEST_F(TracesDesktop, TheQuestionNamesAFewSkippedEntriesOfAPart) {
+    const std::string tmp = home.mkdir("tmpfiles");
+    home.write("tmpfiles/a.tmp", "a");
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(::mkfifo((tmp + "/fifo" + std::to_string(i)).c_str(), 0600), 0);
+    ASSERT_TRUE(tempPage->AddTempFolder(tmp));
+    Settings("Cache=0\nHistory=0\nDocs=0\nMedia=0\nURL=0\nRecycle=0\n");
+    toolButton14->click();  // cancelled
+    ASSERT_EQ(prompts.texts("ask").size(), 1);
+    const QString question = prompts.texts("ask").front();
+    EXPECT_EQ(question.count(QStringLiteral("skipped: ")), 5) << question.toStdString();
+    EXPECT_TRUE(Mentions(question, "... and 3 more skipped"));
+    EXPECT_TRUE(fs::exists(home / "tmpfiles/a.tmp"));
+}
+
+TEST_F(TracesDesktop, TheFirstRowShowsTheWindowsActions) {
+    const std::pair<QAction*, const char*> shown[] = {{actions.actClearIECache, "SpeedButton20"},
+                                                      {actions.actCleanIEHistory, "SpeedButton2"},
+                                                      {actions.actClearDocs, "SpeedButton6"},
+                                                      {actions.actClearMedia, "SpeedButton19"},
+                                                      {actions.actClearURL, "SpeedButton18"}};
+    for (const auto& [action, name] : shown) {
+        QToolButton* button = page->Button(name);
+        EXPECT_EQ(button->defaultAction(), action) << name;
+        EXPECT_EQ(button->text(), action->text()) << name;
+        EXPECT_FALSE(button->icon().isNull()) << name;
+    }
+    EXPECT_EQ(actions.actClearIECache->text(), QStringLiteral("Delete browser cache"));
+    EXPECT_EQ(actions.actClearIECache->objectName(), QStringLiteral("actClearIECache"));
+    EXPECT_EQ(actions.Find(QStringLiteral("actClearMedia")), actions.actClearMedia);
+    EXPECT_FALSE(actions.actClearURL->isEnabled());
+    EXPECT_EQ(page->Button("SpeedButton18")->toolTip(), QString::fromLatin1(app::kNoTypedUrls));
+
+    actions.actClearMedia->trigger();
+    EXPECT_EQ(ReadFile(vlc).find("a.mkv"), std::string::npos);
+    EXPECT_TRUE(Mentions(prompts.texts().back(), "media players' recent files: removed"));
 }
 
 TEST_F(TracesDesktop, CleanAllWithEverySwitchOffDoesNothingVisible) {
@@ -267,8 +374,15 @@ TEST_F(TracesDesktop, EditButtonsOpenTheBrowsersFoldersOrSayThereIsNone) {
     page->Button("EditHistoryBtn")->click();
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(prompts.texts().back(), QString::fromLatin1(app::kNoBrowser));
-    page->Button("SpeedButton2")->click();  // nothing to clean is no failure
-    EXPECT_TRUE(Mentions(prompts.texts().back(), "browser histories: removed 0 items"));
+    for (const char* clean : {"SpeedButton2", "SpeedButton20"}) {  // no browser is no failure
+        page->Button(clean)->click();
+        EXPECT_EQ(prompts.shown.back().what, QStringLiteral("message"));
+        EXPECT_EQ(prompts.texts().back(), QString::fromLatin1(app::kNoBrowser)) << clean;
+    }
+    prompts.answers = {Prompts::Answer::Yes};
+    toolButton14->click();  // the rest of Clean all still runs
+    EXPECT_TRUE(Mentions(prompts.texts("ask").back(), "browser caches: 0 items"));
+    EXPECT_TRUE(platform::Trash(home / ".local/share/Trash").List().empty());
 }
 
 // The registry list editor over a key of the store.
@@ -400,6 +514,63 @@ TEST_F(RegEditor, BackupsNeverReplaceEachOtherAndRestoreOnlyIntoTheKey) {
     EXPECT_EQ(form->List()->topLevelItemCount(), 3);
 }
 
+TEST_F(RegEditor, KeyAndFolderListModesDeleteSubKeysAfterAsking) {
+    const std::string uninstall = "Software\\Uninstall";
+    ASSERT_TRUE(store.CreateKey(platform::RegRoot::CurrentUser, uninstall + "\\Player\\Plugins"));
+    ASSERT_TRUE(store.WriteString(platform::RegRoot::CurrentUser, uninstall + "\\Player", "UninstallString",
+                                  "touch " + (dir / "ran")));
+    ASSERT_TRUE(store.CreateKey(platform::RegRoot::CurrentUser, uninstall + "\\Editor\\Themes"));
+    auto keys = std::make_unique<TRegEditorForm>(
+        std::make_unique<cleaning::RegistryListSource>(store, platform::RegRoot::CurrentUser, uninstall), prompts);
+    ASSERT_TRUE(keys->SetValueType(cleaning::TValueType::vtKeyList));
+    EXPECT_EQ(keys->ValueType(), cleaning::TValueType::vtKeyList);
+    keys->show();
+    EXPECT_EQ(Column(keys->List(), 0), (QStringList{"Player", "Editor"}));
+    EXPECT_EQ(Column(keys->List(), 1), (QStringList{QString::fromStdString("touch " + (dir / "ran")), ""}));
+    keys->ShowRowFile(0);  // a command line: never run
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    Select(keys->List(), {"Player"});
+    keys->DeleteSelected();  // cancelled
+    EXPECT_EQ(prompts.texts("ask").back(), QString::fromLatin1(cleaning::kRegDeleteUninstallQuestion));
+    EXPECT_TRUE(store.KeyExists(platform::RegRoot::CurrentUser, uninstall + "\\Player\\Plugins"));
+    prompts.answers = {Prompts::Answer::Ok};
+    keys->DeleteSelected();
+    EXPECT_FALSE(store.KeyExists(platform::RegRoot::CurrentUser, uninstall + "\\Player"));
+    EXPECT_EQ(prompts.texts("message").back(), QString::fromLatin1(cleaning::kRegKeysDeleted));
+    EXPECT_EQ(Column(keys->List(), 0), QStringList{"Editor"});
+    EXPECT_FALSE(keys->findChild<QAction*>(QStringLiteral("A1"))->isEnabled());
+
+    ASSERT_TRUE(keys->SetValueType(cleaning::TValueType::vtFolderList));
+    keys->Fill();
+    EXPECT_EQ(Column(keys->List(), 0), QStringList{"Editor"});
+    EXPECT_EQ(Column(keys->List(), 1), QStringList{"Themes"});
+    keys->List()->topLevelItem(0)->setSelected(true);
+    prompts.answers = {Prompts::Answer::Ok};
+    keys->DeleteSelected();
+    EXPECT_EQ(prompts.texts("ask").back(), QString::fromLatin1(cleaning::kRegDeleteQuestion));
+    EXPECT_FALSE(store.KeyExists(platform::RegRoot::CurrentUser, uninstall + "\\Editor\\Themes"));
+    EXPECT_TRUE(store.KeyExists(platform::RegRoot::CurrentUser, uninstall + "\\Editor"));
+    EXPECT_EQ(keys->List()->topLevelItemCount(), 0);
+}
+
+TEST(AutostartEditor, TheStatusBarNamesTheFolderItEdits) {
+    App();
+    TempDir dir;
+    ScriptedPrompts prompts;
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", QByteArray::fromStdString(dir.path()));
+    TRegEditorForm form(std::make_unique<cleaning::AutostartListSource>(
+                            cleaning::XdgAutostart(dir / ".config/autostart", {dir / "etc/autostart"})),
+                        prompts);
+    form.SetRootKeyAsString(QStringLiteral("HKEY_LOCAL_MACHINE"));
+    form.SetKey(QString::fromLatin1(cleaning::kAutostartKey.data(), cleaning::kAutostartKey.size()));
+    EXPECT_FALSE(form.SetValueType(cleaning::TValueType::vtKeyList));  // a list of entries only
+    form.show();
+    qputenv("HOME", home);
+    EXPECT_EQ(form.StatusText()->text(), QStringLiteral("~/.config/autostart"));
+    EXPECT_EQ(form.ValueType(), cleaning::TValueType::vtValueList);
+}
+
 TEST(AutostartEditor, AddDeleteAndRestoreThroughTheEditor) {
     App();
     TempDir dir;
@@ -409,6 +580,7 @@ TEST(AutostartEditor, AddDeleteAndRestoreThroughTheEditor) {
     TRegEditorForm form(std::make_unique<cleaning::AutostartListSource>(autostart), prompts);
     form.SetBackupPath(QString::fromStdString(dir / "AutostartA"));
     form.show();
+    EXPECT_EQ(form.StatusText()->text(), QString::fromStdString(dir / "user/autostart"));
     EXPECT_EQ(Column(form.List(), 1), QStringList{"tracker daemon"});
 
     form.SetEntryAsker([](const QString&, const QString&) -> std::optional<std::pair<QString, QString>> {
@@ -519,6 +691,8 @@ TEST(TracesWindow, ThePageAndToolButton14AreInTheWindow) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(w->Widgets().cleanAllButton->isEnabled());
     EXPECT_TRUE(page->Button("CleanAllBut")->isEnabled());
+    EXPECT_EQ(page->Button("SpeedButton20")->defaultAction(), w->Actions().actClearIECache);
+    EXPECT_EQ(page->Button("SpeedButton18")->defaultAction(), w->Actions().actClearURL);
     w->Widgets().pageButtons[app::kTracesPage]->click();
     EXPECT_EQ(w->Widgets().pages->currentIndex(), app::kTracesPage);
 }

@@ -50,6 +50,64 @@ TEST(RegistryKeyList, RowsDeleteAndAddWithoutStraySubKeys) {
     EXPECT_EQ(store.OpenKey(kCU, kTyped)->values.size(), 1u);
 }
 
+TEST(RegistryKeyList, KeyAndFolderListsShowAndDeleteSubKeysOnly) {
+    TempDir dir;
+    FileRegistryStore store(dir.path());
+    const std::string kUninstall = "Software\\Uninstall";
+    const std::string other = "Software\\Other";
+    RegistryKeyList keys(store, kCU, kUninstall, TValueType::vtKeyList);
+    RegistryKeyList folders(store, kCU, kUninstall, TValueType::vtFolderList);
+    EXPECT_TRUE(keys.Rows().empty());  // a missing key is an empty list
+    EXPECT_TRUE(folders.Rows().empty());
+    EXPECT_EQ(keys.Delete({"App"}), 0u);
+
+    ASSERT_TRUE(store.CreateKey(kCU, kUninstall + "\\App\\Parts\\Deep"));
+    ASSERT_TRUE(store.WriteString(kCU, kUninstall + "\\App", "uninstallstring", "rm -rf " + (dir / "ran")));
+    ASSERT_TRUE(store.CreateKey(kCU, kUninstall + "\\App\\Help"));
+    ASSERT_TRUE(store.CreateKey(kCU, kUninstall + "\\Tool"));
+    ASSERT_TRUE(store.WriteString(kCU, kUninstall, "Value", "not a row of the key lists"));
+    ASSERT_TRUE(store.CreateKey(kCU, other + "\\Keep"));
+
+    auto text = [](const std::vector<RegListRow>& rows) {
+        std::vector<std::string> out;
+        for (const auto& r : rows) out.push_back(r.name + "|" + r.data + "|" + r.id);
+        return out;
+    };
+    EXPECT_EQ(text(keys.Rows()), (std::vector<std::string>{"App|rm -rf " + (dir / "ran") + "|App", "Tool||Tool"}));
+    EXPECT_EQ(text(folders.Rows()), (std::vector<std::string>{"App|Parts|App\\Parts", "App|Help|App\\Help"}));
+
+    // Ids that would reach above or beside the listed level delete nothing.
+    EXPECT_EQ(folders.Delete({"App", "..\\Other\\Keep", "", "App\\Parts\\Deep"}), 0u);
+    EXPECT_EQ(keys.Delete({"App\\Parts", "", "Other"}), 0u);
+    EXPECT_EQ(folders.Delete({"App\\Parts"}), 1u);
+    EXPECT_FALSE(store.KeyExists(kCU, kUninstall + "\\App\\Parts\\Deep"));
+    EXPECT_TRUE(store.KeyExists(kCU, kUninstall + "\\App\\Help"));
+    EXPECT_EQ(keys.Delete({"App"}), 1u);
+    EXPECT_EQ(text(keys.Rows()), (std::vector<std::string>{"Tool||Tool"}));
+    EXPECT_TRUE(store.KeyExists(kCU, other + "\\Keep"));
+    EXPECT_FALSE(fs::exists(dir / "ran"));
+    std::string error;
+    EXPECT_FALSE(keys.Add("New", "x", &error));  // values are added to value lists only
+    EXPECT_EQ(store.OpenKey(kCU, kUninstall)->values.size(), 1u);
+
+    // A key list's backup holds its sub-keys and restores them, but no key beside it.
+    std::string file;
+    ASSERT_TRUE(store.CreateKey(kCU, kUninstall + "\\Tool\\Part"));
+    ASSERT_TRUE(keys.Backup(dir / "Uninstall", &file, &error)) << error;
+    ASSERT_EQ(keys.Delete({"Tool"}), 1u);
+    auto plan = keys.PlanRestore(file, &error);
+    ASSERT_TRUE(plan) << error;
+    ASSERT_TRUE(keys.Restore(*plan, &error)) << error;
+    EXPECT_TRUE(store.KeyExists(kCU, kUninstall + "\\Tool\\Part"));
+    const std::string beside = dir.write("beside.reg", "REGEDIT4\n\n[HKEY_CURRENT_USER\\" + kUninstall +
+                                                           "\\X]\n\n[HKEY_CURRENT_USER\\" + kUninstall + "X]\n");
+    EXPECT_FALSE(keys.PlanRestore(beside, &error));
+    EXPECT_NE(error.find(kUninstall + "X"), std::string::npos) << error;
+    // A value list restores into the key alone.
+    RegistryKeyList values(store, kCU, kUninstall);
+    EXPECT_FALSE(values.PlanRestore(file, &error));
+}
+
 TEST(RegistryKeyList, UniqueBackupsAndRestoresLimitedToTheKey) {
     TempDir dir;
     FileRegistryStore store(dir / "store");

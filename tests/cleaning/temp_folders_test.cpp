@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -118,6 +119,62 @@ TEST(TempFolderClean, EmptiesTheFolderOfTheUsersFilesOnlyAndLogsWhatStayed) {
     std::string error;
     ASSERT_TRUE(WriteInUseLog(log, clean.notDone, &error)) << error;
     EXPECT_EQ(ReadFile(log), std::string(kInUseLogHeader) + "\r\n" + open + "\r\n");
+}
+
+// Every entry below a folder with its type and size, to see that a preview changed nothing.
+std::vector<std::string> Listing(const std::string& top) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(top)) {
+        const auto st = fs::symlink_status(e.path());
+        out.push_back(e.path().string() + " " + std::to_string(static_cast<int>(st.type())) +
+                      (fs::is_regular_file(st) ? " " + std::to_string(fs::file_size(e.path())) : ""));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+TEST(TempFolderClean, ThePreviewTouchesNothingAndNamesWhatTheCleanThenRemoves) {
+    Fixture fx;
+    const std::string tmp = fx.dir.mkdir("tmp");
+    fx.dir.write("tmp/a.bin", std::string(10000, 'a'));
+    fx.dir.write("tmp/sub/b.txt", "b");
+    fx.dir.mkdir("tmp/sub/empty/emptier");
+    const std::string busy = fx.dir.write("tmp/kept/busy.log", "busy");  // its folder stays
+    fx.dir.write("tmp/kept/deeper/gone.txt", "g");
+    const std::string others = fx.dir.write("tmp/theirs/t.txt", "t");
+    ASSERT_EQ(::chown(others.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::mkfifo((fx.dir / "tmp/fifo").c_str(), 0600), 0);
+    fs::create_symlink(fx.dir / "home/user", fx.dir / "tmp/link-to-home");
+    struct stat st {};
+    ASSERT_EQ(::lstat(busy.c_str(), &st), 0);
+    OpenFiles open;
+    open.Add(st.st_dev, st.st_ino);
+    const std::vector<std::string> folders{tmp, fx.dir / "home/user"};
+    const auto before = Listing(fx.dir.path());
+
+    TempFolderClean preview = PreviewTempFolders(folders, fx.rule, open, NullProgress());
+    EXPECT_EQ(Listing(fx.dir.path()), before);
+    EXPECT_TRUE(fx.Trashed().empty());
+    EXPECT_EQ(preview.report.items, 4u);  // a.bin, b.txt, gone.txt, the link
+    EXPECT_GE(preview.report.bytesFreed, 10000u);
+    EXPECT_EQ(preview.notDone, (std::vector<std::string>{busy}));
+    ASSERT_EQ(preview.refused.size(), 1u);  // the home folder
+
+    TempFolderClean clean = CleanTempFolders(folders, fx.rule, open, fx.services, NullProgress());
+    auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(preview.report.removed), sorted(clean.report.removed));
+    EXPECT_EQ(sorted(preview.report.skipped), sorted(clean.report.skipped));
+    EXPECT_EQ(preview.report.items, clean.report.items);
+    EXPECT_EQ(preview.report.bytesFreed, clean.report.bytesFreed);
+    EXPECT_EQ(preview.notDone, clean.notDone);
+    EXPECT_EQ(preview.refused, clean.refused);
+    EXPECT_TRUE(fs::exists(busy));
+    EXPECT_FALSE(fs::exists(fx.dir / "tmp/kept/deeper"));
+    EXPECT_FALSE(fs::exists(fx.dir / "tmp/sub"));
+    EXPECT_TRUE(fs::exists(others));
 }
 
 TEST(TempFolderClean, FoldersHandEditedIntoTheSettingsAreCheckedAgain) {

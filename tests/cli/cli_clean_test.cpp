@@ -20,7 +20,7 @@ struct Result {
 
 // vantum-cli clean with HOME and the XDG folders inside home.
 Result Clean(const TempDir& home, const std::string& args) {
-    std::string cmd = "env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME='" + home.path() + "' '" +
+    std::string cmd = "env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u VANTUM_APPDATA HOME='" + home.path() + "' '" +
                       VANTUM_CLI_PATH + "' clean " + args + " 2>&1";
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
@@ -104,4 +104,29 @@ TEST(CliClean, RunningBrowsersAndBadArguments) {
     r = Clean(empty, "--all");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("total: freed 0 bytes"), std::string::npos) << r.out;
+}
+
+TEST(CliClean, TempFoldersOfTheSettingsArePreviewedThenEmptiedIntoTheTrash) {
+    TempDir home;
+    const std::string junk = home.mkdir("junk");
+    home.write("junk/a.tmp", std::string(5000, 'a'));
+    home.write("junk/sub/b.tmp", "b");
+    // The home folder itself, hand-edited into the list, is refused.
+    home.write(".config/vantum/Vantu.ini",
+               "[TempListView]\ncount=2\n0=" + junk + "\n1=" + home.path() + "\n");
+    Result r = Clean(home, "--list");
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("temp-folders: would remove 2 items"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("would remove " + junk + "/sub\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("skipped Not this system folder please!"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(home / "junk/a.tmp"));
+    EXPECT_FALSE(fs::exists(home / ".local/share/Trash"));
+
+    r = Clean(home, "temp-folders");
+    EXPECT_EQ(r.code, 3) << r.out;
+    EXPECT_NE(r.out.find("temp-folders: removed 2 items"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::is_directory(junk));
+    EXPECT_TRUE(fs::is_empty(junk));
+    EXPECT_TRUE(fs::exists(home / ".local/share/Trash/files/a.tmp"));
+    EXPECT_EQ(ReadFile(home / ".config/vantum/vantum.log"), "");
 }

@@ -86,6 +86,28 @@ TEST(HomeTrash, PutWritesInfoAndSizesThenRestoreRefusesToOverwrite) {
     EXPECT_FALSE(Exists(dir / "data/share/Trash/directorysizes"));
 }
 
+TEST(HomeTrash, EmptyRemovesFilesFoldersAndLinksAsThemselvesAndStaleInformation) {
+    TempDir dir;
+    Trash trash(dir / "Trash");
+    const std::string outside = dir.write("outside/keep.txt", "keep");
+    dir.write("work/big.bin", std::string(20000, 'b'));
+    dir.write("work/folder/a/b.txt", "b");
+    ASSERT_EQ(symlink(outside.c_str(), (dir / "work/link").c_str()), 0);
+    for (const char* name : {"big.bin", "folder", "link"}) ASSERT_TRUE(trash.Put(dir / (std::string("work/") + name)).ok()) << name;
+    dir.write("Trash/info/gone.trashinfo", "[Trash Info]\nPath=/x/gone\nDeletionDate=2024-01-02T03:04:05\n");
+    dir.write("Trash/info/notes.txt", "not information");
+
+    const auto emptied = trash.Empty();
+    EXPECT_TRUE(emptied.ok);
+    EXPECT_EQ(emptied.items, 3u);
+    EXPECT_GE(emptied.bytes, 20000u);
+    EXPECT_TRUE(trash.List().empty());
+    EXPECT_EQ(ReadFile(outside), "keep");  // the link went, not what it points to
+    EXPECT_FALSE(Exists(dir / "Trash/info/gone.trashinfo"));
+    EXPECT_TRUE(Exists(dir / "Trash/info/notes.txt"));
+    EXPECT_EQ(RunCommand("ls -A '" + dir.path() + "/Trash/files'"), "");
+}
+
 TEST(HomeTrash, CollidingLongOddNamesStayUniqueAndWithinNameMax) {
     TempDir dir;
     Trash trash(dir / "Trash");

@@ -181,11 +181,7 @@ TempPage::TempPage(TempPageServices services, QWidget* parent) : QWidget(parent)
             &QToolButton::clicked, this, &TempPage::RemoveSelectedTempFolders);
     connect(Button(foldersBar, "ToolButton50", QStringLiteral("Delete files in temporary folde"),
                    QStringLiteral("Delete files in selected temporary folders.")),
-            &QToolButton::clicked, this, [this] {
-                if (s_.prompts->Ask(QString::fromLatin1(kCleanTempFoldersQuestion), Prompts::Buttons::YesCancel,
-                                    Prompts::Kind::Warning) == Prompts::Answer::Yes)
-                    CleanTempFolders(true);
-            });
+            &QToolButton::clicked, this, &TempPage::AskAndCleanTempFolders);
     foldersBar->addStretch(1);
     connect(folderList_, &QListWidget::itemDoubleClicked, this, [this] {
         const auto selected = folderList_->selectedItems();
@@ -432,19 +428,27 @@ void TempPage::RemoveSelectedTempFolders() {
     for (QListWidgetItem* item : folderList_->selectedItems()) delete item;
 }
 
-void TempPage::CleanTempFolders(bool ask) {
+void TempPage::AskAndCleanTempFolders() {
+    if (s_.prompts->Ask(QString::fromLatin1(kCleanTempFoldersQuestion), Prompts::Buttons::YesCancel,
+                        Prompts::Kind::Warning) == Prompts::Answer::Yes)
+        CleanTempFolders(true);
+}
+
+CleanReport TempPage::CleanTempFolders(bool ask) {
     const std::vector<std::string> folders = TempFolders();
     TempFolderClean clean;
     const OpenFiles open = s_.openFiles();
     s_.runBusy([&](ProgressSink& sink) { clean = cleaning::CleanTempFolders(folders, Rule(), open, s_.fileOps, sink); });
     if (!clean.report.removed.empty()) emit filesChanged();
-    if (!clean.refused.empty()) s_.prompts->Message(PathList({}, clean.refused).trimmed(), Prompts::Kind::Warning);
+    if (ask && !clean.refused.empty()) s_.prompts->Message(PathList({}, clean.refused).trimmed(), Prompts::Kind::Warning);
     // The log always tells the last clean: emptied first, then the files that stayed.
     std::string error;
     if (!s_.logPath.empty()) {
         std::ofstream(s_.logPath, std::ios::trunc);
-        if (!clean.notDone.empty() && !WriteInUseLog(s_.logPath, clean.notDone, &error))
-            s_.prompts->Message(gui::FromBytes(error), Prompts::Kind::Error);
+        if (!clean.notDone.empty() && !WriteInUseLog(s_.logPath, clean.notDone, &error)) {
+            if (ask) s_.prompts->Message(gui::FromBytes(error), Prompts::Kind::Error);
+            else clean.report.skipped.push_back(error);
+        }
     }
     if (!clean.notDone.empty() && ask && error.empty() && !s_.logPath.empty() &&
         s_.prompts->Ask(QString::fromLatin1(kOpenInUseLogQuestion), Prompts::Buttons::YesNo, Prompts::Kind::Warning) ==
@@ -452,6 +456,16 @@ void TempPage::CleanTempFolders(bool ask) {
         s_.openExternal)
         s_.openExternal(gui::FromBytes(s_.logPath));
     if (s_.status) s_.status({});
+    return clean.report;
+}
+
+CleanReport TempPage::PreviewTempFolders() {
+    const std::vector<std::string> folders = TempFolders();
+    TempFolderClean preview;
+    const OpenFiles open = s_.openFiles();
+    s_.runBusy([&](ProgressSink& sink) { preview = cleaning::PreviewTempFolders(folders, Rule(), open, sink); });
+    if (s_.status) s_.status({});
+    return preview.report;
 }
 
 }  // namespace vantum::cleaning

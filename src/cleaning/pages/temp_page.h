@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cleaning/clean_report.h"
 #include "cleaning/open_files.h"
 #include "cleaning/temp_search.h"
 #include "cleaning/temp_types.h"
@@ -96,7 +97,15 @@ public:
     void BrowseTempFolder();
     void AddUserTempFolder();
     void RemoveSelectedTempFolders();
-    void CleanTempFolders(bool ask);
+    // The question, then the clean with ask = true ("Delete files in temporary folde" and the
+    // traces page's "Clean temp folder").
+    void AskAndCleanTempFolders();
+    // Empties the listed folders and writes the in-use log. ask: refused folders are shown and
+    // the log is offered when files stayed; without ask nothing is shown and the caller reports
+    // what the returned report holds (refusals and what stayed are among its skipped).
+    CleanReport CleanTempFolders(bool ask);
+    // What CleanTempFolders would remove, touching nothing.
+    CleanReport PreviewTempFolders();
 
     CheckedResultsModel* Results() const { return results_; }
     QTreeView* ResultView() const { return resultView_; }

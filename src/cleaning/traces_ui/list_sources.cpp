@@ -1,5 +1,6 @@
 #include "cleaning/traces_ui/list_sources.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -29,7 +30,7 @@ QString ValueText(const platform::RegValue& v) {
 
 std::vector<EditableList::Row> RegistryListSource::Rows() const {
     std::vector<Row> rows;
-    for (const auto& r : list_.Rows()) rows.push_back({Text(r.name), Text(r.data), r.name});
+    for (const auto& r : list_.Rows()) rows.push_back({Text(r.name), Text(r.data), r.id});
     return rows;
 }
 
@@ -62,12 +63,18 @@ std::optional<QStringList> RegistryListSource::PlanRestore(const QString& regFil
     }
     plan_ = std::move(*plan);
     QStringList lines;
-    for (const auto& key : plan_)
+    const size_t keyLength = list_.Key().size();
+    for (const auto& key : plan_) {
+        // Keys below the edited one (key and folder lists) are named by their path below it.
+        const QString where = key.path.size() > keyLength ? Text(key.path.substr(keyLength + 1)) + QStringLiteral(": ")
+                                                          : QString();
+        if (!where.isEmpty() && key.values.empty()) lines << QStringLiteral("key %1").arg(where.chopped(2));
         for (const auto& v : key.values) {
-            const QString name = v.value.name.empty() ? QStringLiteral("@") : Text(v.value.name);
+            const QString name = where + (v.value.name.empty() ? QStringLiteral("@") : Text(v.value.name));
             if (v.remove) lines << QStringLiteral("delete %1").arg(name);
             else lines << QStringLiteral("%1 = %2").arg(name, ValueText(v.value));
         }
+    }
     return lines;
 }
 
@@ -141,6 +148,14 @@ bool AutostartListSource::ApplyRestore(QString* error) {
     const bool ok = autostart_.Restore(*plan_, &why);
     plan_.reset();
     return ok || Fail(error, gui::FromBytes(why));
+}
+
+QString AutostartListSource::Location() const {
+    const QString folder = gui::FromBytes(autostart_.UserFolder());
+    const QString home = QDir::homePath();
+    if (home != QLatin1String("/") && (folder == home || folder.startsWith(home + QLatin1Char('/'))))
+        return QLatin1Char('~') + folder.mid(home.size());
+    return folder;
 }
 
 QString AutostartListSource::FileOf(const Row& row) const {

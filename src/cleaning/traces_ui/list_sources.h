@@ -38,13 +38,20 @@ public:
     virtual bool ApplyRestore(QString* error) = 0;
     // The file a row stands for, for showing it in the file manager (never run); empty if none.
     virtual QString FileOf(const Row& row) const = 0;
+    // The list mode; a source that has one list only refuses the others.
+    virtual TValueType ValueType() const { return TValueType::vtValueList; }
+    virtual bool SetValueType(TValueType type) { return type == TValueType::vtValueList; }
+    // Where the list really lives when that is not the registry key the editor names (shown in
+    // the editor's status bar); empty for a key of our registry store.
+    virtual QString Location() const { return {}; }
 };
 
 // The values of one key of a registry store.
 class RegistryListSource : public EditableList {
 public:
-    RegistryListSource(platform::RegistryStore& store, platform::RegRoot root, std::string key)
-        : list_(store, root, std::move(key)) {}
+    RegistryListSource(platform::RegistryStore& store, platform::RegRoot root, std::string key,
+                       TValueType type = TValueType::vtValueList)
+        : list_(store, root, std::move(key), type) {}
 
     std::vector<Row> Rows() const override;
     bool Delete(const std::vector<std::string>& keys, QString* error) override;
@@ -53,6 +60,11 @@ public:
     std::optional<QStringList> PlanRestore(const QString& regFile, QString* error) override;
     bool ApplyRestore(QString* error) override;
     QString FileOf(const Row& row) const override;
+    TValueType ValueType() const override { return list_.Type(); }
+    bool SetValueType(TValueType type) override {
+        list_.SetType(type);
+        return true;
+    }
 
 private:
     RegistryKeyList list_;
@@ -72,6 +84,8 @@ public:
     std::optional<QStringList> PlanRestore(const QString& regFile, QString* error) override;
     bool ApplyRestore(QString* error) override;
     QString FileOf(const Row& row) const override;
+    // The user's autostart folder, the home folder written as "~".
+    QString Location() const override;
 
 private:
     XdgAutostart autostart_;

@@ -122,6 +122,19 @@ void TRegEditorForm::SetBackCol(const QColor& colour) {
     ApplyColour();
 }
 
+bool TRegEditorForm::SetValueType(TValueType type) {
+    if (!source_->SetValueType(type)) return false;
+    const bool values = type == TValueType::vtValueList;
+    actAdd_->setEnabled(values);
+    actAdd_->setToolTip(values ? QString() : QStringLiteral("Entries are added to lists of values only"));
+    return true;
+}
+
+QString TRegEditorForm::Where() const {
+    const QString location = source_->Location();
+    return location.isEmpty() ? rootName_ + QLatin1Char('\\') + key_ : location;
+}
+
 void TRegEditorForm::ApplyColour() {
     if (!backCol_.isValid()) return;
     for (QWidget* w : {static_cast<QWidget*>(this), static_cast<QWidget*>(list_)}) {
@@ -138,14 +151,14 @@ void TRegEditorForm::showEvent(QShowEvent* event) {
     Fill();
     list_->setColumnWidth(0, firstWidth_);
     list_->setColumnWidth(1, secondWidth_);
-    status_->setText(rootName_ + QLatin1Char('\\') + key_);
+    status_->setText(Where());
     ApplyColour();
     QDialog::showEvent(event);
 }
 
 bool TRegEditorForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        status_->setText(rootName_ + QLatin1Char('\\') + key_);
+        status_->setText(Where());
         ApplyColour();
     }
     return QDialog::event(event);
@@ -174,13 +187,16 @@ void TRegEditorForm::DeleteSelected() {
         prompts_.Message(QString::fromLatin1(kRegNothingSelected), Prompts::Kind::Information);
         return;
     }
-    if (prompts_.Ask(QString::fromLatin1(kRegDeleteQuestion), Prompts::Buttons::OkCancel, Prompts::Kind::Warning) !=
+    const bool keyList = ValueType() == TValueType::vtKeyList;
+    const char* question = keyList ? kRegDeleteUninstallQuestion : kRegDeleteQuestion;
+    if (prompts_.Ask(QString::fromLatin1(question), Prompts::Buttons::OkCancel, Prompts::Kind::Warning) !=
         Prompts::Answer::Ok)
         return;
     QString error;
     const bool ok = source_->Delete(keys, &error);
     Fill();
     if (!ok) prompts_.Message(error, Prompts::Kind::Error);
+    else if (keyList) prompts_.Message(QString::fromLatin1(kRegKeysDeleted), Prompts::Kind::Information);
 }
 
 void TRegEditorForm::AddEntry() {
@@ -225,8 +241,8 @@ void TRegEditorForm::RestoreBackup() {
     constexpr int kShown = 40;
     QStringList shown = plan->mid(0, kShown);
     if (plan->size() > kShown) shown << QStringLiteral("... and %1 more").arg(plan->size() - kShown);
-    const QString question = QStringLiteral("Restoring %1 will write to %2\\%3:\n\n%4\n\nDo you want to proceed?")
-                                 .arg(QFileInfo(choice->path).fileName(), rootName_, key_, shown.join(QLatin1Char('\n')));
+    const QString question = QStringLiteral("Restoring %1 will write to %2:\n\n%3\n\nDo you want to proceed?")
+                                 .arg(QFileInfo(choice->path).fileName(), Where(), shown.join(QLatin1Char('\n')));
     if (prompts_.Ask(question, Prompts::Buttons::YesCancel, Prompts::Kind::Warning) != Prompts::Answer::Yes) return;
     const bool ok = source_->ApplyRestore(&error);
     Fill();

@@ -27,6 +27,8 @@ namespace vantum::cleaning {
 inline constexpr const char* kRegDeleteQuestion =
     "It is a good idea to do a backup of this \r\nregistry section before manipulating any item!\r\n"
     "Do you really want to delete this registry Item?";
+inline constexpr const char* kRegDeleteUninstallQuestion = "Do you really want to delete this Uninstall File?";
+inline constexpr const char* kRegKeysDeleted = "Registry Key and all Subkeys have been deleted";
 inline constexpr const char* kRegNothingSelected = "No entry is selected.";
 inline constexpr const char* kRegListHint =
     "List of Reg Key of one relevant Section\r\nDelete items using right mouse click menu \r\nor toolbar button.\r\n"
@@ -56,6 +58,10 @@ public:
     void SetBackupPath(const QString& stem) { backupPath_ = stem; }
     const QString& BackupPath() const { return backupPath_; }
     void SetBackCol(const QColor& colour);
+    // The list mode; false (and the mode unchanged) when the list has no such mode. The list
+    // is filled anew when the editor is shown.
+    bool SetValueType(TValueType type);
+    TValueType ValueType() const { return source_->ValueType(); }
 
     void SetEntryAsker(EntryAsker asker) { askEntry_ = std::move(asker); }
     void SetFileShower(FileShower shower) { showFile_ = std::move(shower); }
@@ -78,6 +84,8 @@ protected:
 
 private:
     void ApplyColour();
+    // The status bar's text: the root and key, or where the list really lives.
+    QString Where() const;
 
     std::unique_ptr<EditableList> source_;
     Prompts& prompts_;
