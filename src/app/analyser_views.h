@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "views/sort_mode.h"
+
 namespace vantum {
 class TSizeFolder;
 }
@@ -34,9 +36,9 @@ public:
     virtual void ClearSizeTreeList() {}
     virtual void FillSizeTreeList(TSizeFolder* /*top*/) {}
     virtual void SelectFolderRow(TSizeFolder* /*folder*/) {}
-    // Re-sort the tree list in the given mode (0 name, 1 size, 2 none); the charts take the
-    // mode for their next drawing (ShowFolderCharts). Only called while there is a current folder.
-    virtual void ApplySortMode(int /*mode*/, TSizeFolder* /*current*/) {}
+    // Re-sort the tree list in the given mode; the charts take the window's mode at their next
+    // drawing (ShowFolderCharts). Only called while there is a current folder.
+    virtual void ApplySortMode(views::SortMode /*mode*/, TSizeFolder* /*current*/) {}
     // "Full Size Tree": let the size-bar column take the spare width.
     virtual void SetFullSizeTree(bool /*on*/) {}
 

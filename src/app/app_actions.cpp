@@ -1,10 +1,10 @@
 #include "app/app_actions.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
-#include <QToolButton>
-#include <algorithm>
+#include <QStyle>
 #include <string_view>
 
 #include "cleaning/traces_ui/traces_page.h"
@@ -31,12 +31,80 @@ QAction* Make(QObject* owner, const char* name, const QString& text, const QStri
 
 }  // namespace
 
+namespace {
+constexpr const char* kNotAvailableProperty = "notAvailable";
+constexpr const char* kHintProperty = "availableHint";
+}  // namespace
+
 void MarkNotAvailable(QAction* action) {
+    if (!action->property(kNotAvailableProperty).toBool()) action->setProperty(kHintProperty, action->statusTip());
     action->setEnabled(false);
     action->setToolTip(QString::fromLatin1(kNotAvailableYet));
     action->setStatusTip(QString::fromLatin1(kNotAvailableYet));
-    action->setProperty("notAvailable", true);
+    action->setProperty(kNotAvailableProperty, true);
 }
+
+void MarkAvailable(QAction* action) {
+    if (!action->property(kNotAvailableProperty).toBool()) return;
+    const QString hint = action->property(kHintProperty).toString();
+    action->setToolTip(hint);  // empty: the caption, as for any action without a hint
+    action->setStatusTip(hint);
+    action->setProperty(kNotAvailableProperty, false);
+    action->setEnabled(true);
+}
+
+namespace {
+
+void AddChartViewActions(AppActions& a, QObject* o) {
+    auto add = [&](QAction* act) {
+        a.all.push_back(act);
+        return act;
+    };
+    const QKeySequence none;
+    a.act3D = add(Make(o, "act3D", "&3D View", "Toggle between 2D and 3D mode", none, true));
+    a.actExplode = add(Make(o, "actExplode", "&Explode Biggest", "Shows biggest pie cut out", none, true));
+    a.actLabels = add(Make(o, "actLabels", "&Show labels", "Toggle Labels", none, true));
+    a.actshowLegend = add(Make(o, "actshowLegend", "S&how Legend", {}, none, true));
+    a.actFreeSpace = add(Make(o, "actFreeSpace", "Sho&w free space", "Include free space", none, true));
+    a.actElypticPie = add(Make(o, "actElypticPie", "Sh&ow elyptic pie", {}, none, true));
+    a.actRotateLeft = add(Make(o, "actRotateLeft", "&Rotate left", "Rotate pie chart",
+                               QKeySequence(Qt::CTRL | Qt::Key_L), true));
+    a.actRotateRight = add(Make(o, "actRotateRight", "Ro&tate right", {}, QKeySequence(Qt::CTRL | Qt::Key_R), true));
+    a.actSortName = add(Make(o, "actSortName", "Sort \"&Names\"", "Sort listview and barchart", none, true));
+    a.actSortSize = add(Make(o, "actSortSize", "Sort \"S&ize\"", "Sort listview and barchart", none, true));
+    a.actShowGrowth = add(Make(o, "actShowGrowth", "Show &growth",
+                               "The bar chart shows each folder's change since the compared size tree", none, true));
+    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
+                                 "The size ranking ranks folders by the growth of their files", none, true));
+    a.actBarsSpread = add(Make(o, "actBarsSpread", "Bars spread", "Bars spread"));
+    a.actBarsUp = add(Make(o, "actBarsUp", "Bars one page up", "Bars one page up"));
+    a.actBarsDown = add(Make(o, "actBarsDown", "Bars one page down", "Bars one page down"));
+    a.actBarsNormal = add(Make(o, "actBarsNormal", "Bars normal", "Bars normal"));
+    QStyle* style = QApplication::style();
+    a.actBarsSpread->setIcon(style->standardIcon(QStyle::SP_TitleBarUnshadeButton));
+    a.actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
+    a.actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
+    a.actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
+}
+
+// What may not run yet: the views' commands until they are in the window, commands that need a
+// tree, a comparison or a place to go back to.
+void SetStartStates(AppActions& a) {
+    // Carried out by the size views: not available until they are in the window.
+    for (QAction* act : {a.actExpandSizeTree, a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend,
+                         a.actFreeSpace, a.actElypticPie, a.actRotateLeft, a.actRotateRight, a.actBarsSpread,
+                         a.actBarsUp, a.actBarsDown, a.actBarsNormal})
+        MarkNotAvailable(act);
+    // Up starts disabled; Back, Refresh and Full Size Tree follow the navigation state.
+    a.actUpOneDir->setEnabled(false);
+    a.actBack->setEnabled(false);
+    a.actrefresh->setEnabled(false);
+    a.actToggleCharts->setEnabled(false);
+    // Comparing needs a tree and, for the rest, a comparison.
+    for (QAction* act : {a.actCompare, a.actStopCompare, a.actShowGrowth, a.actRankByGrowth}) act->setEnabled(false);
+}
+
+}  // namespace
 
 AppActions CreateActions(QObject* o) {
     AppActions a;
@@ -74,22 +142,11 @@ AppActions CreateActions(QObject* o) {
     a.actExpandSizeTree = add(Make(o, "actExpandSizeTree", "S&ize Tree expand", {}));
     a.Action5 = add(Make(o, "Action5", "Si&ze Tree collapse", {}));
     a.Action8 = add(Make(o, "Action8", "Blue Design", {}, none, true));
-    // Chart view
-    a.act3D = add(Make(o, "act3D", "&3D View", "Toggle between 2D and 3D mode", none, true));
-    a.actExplode = add(Make(o, "actExplode", "&Explode Biggest", "Shows biggest pie cut out", none, true));
-    a.actLabels = add(Make(o, "actLabels", "&Show labels", "Toggle Labels", none, true));
-    a.actshowLegend = add(Make(o, "actshowLegend", "S&how Legend", {}, none, true));
-    a.actFreeSpace = add(Make(o, "actFreeSpace", "Sho&w free space", "Include free space", none, true));
-    a.actElypticPie = add(Make(o, "actElypticPie", "Sh&ow elyptic pie", {}, none, true));
-    a.actRotateLeft = add(Make(o, "actRotateLeft", "&Rotate left", "Rotate pie chart",
-                               QKeySequence(Qt::CTRL | Qt::Key_L), true));
-    a.actRotateRight = add(Make(o, "actRotateRight", "Ro&tate right", {}, QKeySequence(Qt::CTRL | Qt::Key_R), true));
-    a.actSortName = add(Make(o, "actSortName", "Sort \"&Names\"", "Sort listview and barchart", none, true));
-    a.actSortSize = add(Make(o, "actSortSize", "Sort \"S&ize\"", "Sort listview and barchart", none, true));
-    a.actShowGrowth = add(Make(o, "actShowGrowth", "Show &growth",
-                               "The bar chart shows each folder's change since the compared size tree", none, true));
-    a.actRankByGrowth = add(Make(o, "actRankByGrowth", "Ran&k by growth",
-                                 "The size ranking ranks folders by the growth of their files", none, true));
+    AddChartViewActions(a, o);
+    // Pop-ups
+    a.actFindFiles = add(Make(o, "actFindFiles", "Find files in Root", "Fast search for files in size tree"));
+    a.actfindfilescurrent = add(Make(o, "actfindfilescurrent", "Find files in current folder",
+                                     "Fast search for files in size tree"));
     // Functions
     a.actSaveAsPicture = add(Make(o, "actSaveAsPicture", "&Save as picture", "Save Picture to File"));
     a.actBarClbd = add(Make(o, "actBarClbd", "&Copy bars to clipboard", {}));
@@ -110,17 +167,7 @@ AppActions CreateActions(QObject* o) {
     // The desktop's keys for going up and back, beside the program's own F8.
     a.actUpOneDir->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::ALT | Qt::Key_Up)});
 
-    for (QAction* act : {a.actExpandSizeTree,
-                         a.Action5, a.act3D, a.actExplode, a.actLabels, a.actshowLegend, a.actFreeSpace,
-                         a.actElypticPie, a.actRotateLeft, a.actRotateRight})
-        MarkNotAvailable(act);
-    // Up starts disabled; Back, Refresh and Full Size Tree follow the navigation state.
-    a.actUpOneDir->setEnabled(false);
-    a.actBack->setEnabled(false);
-    a.actrefresh->setEnabled(false);
-    a.actToggleCharts->setEnabled(false);
-    // Comparing needs a tree and, for the rest, a comparison.
-    for (QAction* act : {a.actCompare, a.actStopCompare, a.actShowGrowth, a.actRankByGrowth}) act->setEnabled(false);
+    SetStartStates(a);
     return a;
 }
 
@@ -145,34 +192,15 @@ void CreateTracesActions(AppActions& a, QObject* o) {
             }
 }
 
-void ReplaceAction(AppActions& actions, QAction*& slot, QAction* replacement) {
-    QAction* old = slot;
-    if (!old || !replacement || old == replacement) return;
-    for (QObject* o : old->associatedObjects()) {
-        // A tool button shows its default action: it takes the new one, keeping texts of its own.
-        if (auto* b = qobject_cast<QToolButton*>(o); b && b->defaultAction() == old) {
-            const QString text = b->text() != old->text() ? b->text() : QString();
-            const QString tip = b->toolTip() != old->toolTip() ? b->toolTip() : QString();
-            b->setDefaultAction(replacement);
-            if (!text.isEmpty()) b->setText(text);
-            if (!tip.isEmpty()) b->setToolTip(tip);
-            b->removeAction(old);
-            continue;
-        }
-        if (auto* w = qobject_cast<QWidget*>(o)) {
-            w->insertAction(old, replacement);
-            w->removeAction(old);
-        }
-    }
-    std::replace(actions.all.begin(), actions.all.end(), old, replacement);
-    slot = replacement;
-    delete old;
-}
-
 QAction* AppActions::Find(const QString& name) const {
     for (QAction* act : all)
         if (act->objectName() == name) return act;
     return nullptr;
+}
+
+views::ChartActions AppActions::ForCharts() const {
+    return {actLabels,      actshowLegend,  act3D,     actExplode,  actElypticPie, actFreeSpace, actShowHints2,
+            actRotateLeft,  actRotateRight, actBarsSpread, actBarsUp, actBarsDown,  actBarsNormal};
 }
 
 void BuildMainMenu(QMenuBar* bar, const AppActions& a) {
@@ -229,6 +257,8 @@ void BuildMainMenu(QMenuBar* bar, const AppActions& a) {
     chart->addSeparator();
     chart->addAction(a.actShowGrowth);
     chart->addAction(a.actRankByGrowth);
+    chart->addSeparator();
+    for (QAction* paging : {a.actBarsSpread, a.actBarsUp, a.actBarsDown, a.actBarsNormal}) chart->addAction(paging);
 
     QMenu* functions = menu("F&unctions", "Functions1");
     functions->addAction(a.actSaveAsPicture);

@@ -1,11 +1,14 @@
 #pragma once
 // Every action of the main window with its caption, hint and shortcut, and the main menu built
-// from them. Actions whose commands are not part of the program yet exist (their names are
-// used by others) but are disabled with a tool tip saying so.
+// from them: the one place they are created. Controllers and views get the actions they carry
+// out. An action whose command is missing (not built yet, or the size views are not in the
+// window) stays in its place, disabled with a tool tip saying so.
 
 #include <QAction>
 #include <QString>
 #include <vector>
+
+#include "views/chart_actions.h"
 
 class QMenuBar;
 class QObject;
@@ -48,6 +51,13 @@ struct AppActions {
     QAction* actSortSize = nullptr;
     QAction* actShowGrowth = nullptr;   // the bar chart shows growth while comparing
     QAction* actRankByGrowth = nullptr; // the ranking ranks by growth while comparing
+    QAction* actBarsSpread = nullptr;   // bar paging, also over the bar chart
+    QAction* actBarsUp = nullptr;
+    QAction* actBarsDown = nullptr;
+    QAction* actBarsNormal = nullptr;
+    // Size tree list and chart pop-ups
+    QAction* actFindFiles = nullptr;
+    QAction* actfindfilescurrent = nullptr;
     // Functions
     QAction* actSaveAsPicture = nullptr;
     QAction* actBarClbd = nullptr;
@@ -75,6 +85,8 @@ struct AppActions {
 
     // The action with this object name, or null.
     QAction* Find(const QString& name) const;
+    // The actions the charts carry out.
+    views::ChartActions ForCharts() const;
 };
 
 // Creates every action as a child of owner (window-wide shortcuts).
@@ -82,11 +94,10 @@ AppActions CreateActions(QObject* owner);
 // The traces page's actions, with the captions and hints of the page's buttons (CreateActions
 // calls it).
 void CreateTracesActions(AppActions& actions, QObject* owner);
-// Marks an action as not built yet: disabled, with the tool tip saying so.
+// Marks an action whose command is missing: disabled, with the tool tip saying so.
 void MarkNotAvailable(QAction* action);
-// Puts a controller's own action in the place of a placeholder (slot): in every menu and
-// widget that shows the placeholder and in the list; the placeholder is deleted.
-void ReplaceAction(AppActions& actions, QAction*& slot, QAction* replacement);
+// Its command is there (again): enabled, with its own hint back.
+void MarkAvailable(QAction* action);
 // Fills the menu bar with the menus of the main menu.
 void BuildMainMenu(QMenuBar* bar, const AppActions& a);
 

@@ -18,15 +18,6 @@ namespace vantum::app {
 
 namespace {
 
-QAction* MakeFindAction(QObject* owner, const char* name, const char* caption) {
-    auto* a = new QAction(QString::fromLatin1(caption), owner);
-    a->setObjectName(QString::fromLatin1(name));
-    const QString hint = QStringLiteral("Fast search for files in size tree");
-    a->setToolTip(hint);
-    a->setStatusTip(hint);
-    return a;
-}
-
 // The arrow instead of the hourglass while a dialog waits for the user.
 class ArrowCursorScope {
 public:
@@ -39,9 +30,8 @@ public:
 }  // namespace
 
 FileSearchController::FileSearchController(Parts parts, QObject* parent)
-    : QObject(parent), p_(std::move(parts)), sink_(p_.status, p_.escape) {
-    actFindFiles = MakeFindAction(this, "actFindFiles", "Find files in Root");
-    actfindfilescurrent = MakeFindAction(this, "actfindfilescurrent", "Find files in current folder");
+    : QObject(parent), actFindFiles(parts.actFindFiles), actfindfilescurrent(parts.actfindfilescurrent),
+      p_(std::move(parts)), sink_(p_.status, p_.escape) {
     connect(actFindFiles, &QAction::triggered, this, [this] { FindFiles(true); });
     connect(actfindfilescurrent, &QAction::triggered, this, [this] { FindFiles(false); });
     runForm_ = [](TFindFileForm& form) { form.exec(); };

@@ -31,6 +31,8 @@ class FileSearchController : public QObject {
     Q_OBJECT
 public:
     struct Parts {
+        QAction* actFindFiles;         // the whole tree, from the top folder
+        QAction* actfindfilescurrent;  // from the current folder
         TSizeTree& tree;
         Navigation& navigation;
         GaugeStatus& status;
@@ -45,8 +47,8 @@ public:
 
     explicit FileSearchController(Parts parts, QObject* parent = nullptr);
 
-    QAction* actFindFiles;         // the whole tree, from the top folder
-    QAction* actfindfilescurrent;  // from the current folder
+    QAction* actFindFiles;  // the window's (see Parts)
+    QAction* actfindfilescurrent;
 
     void FindFiles(bool wholeTree);
     // Ends a running search at its next check and shows no result (the window is closing).

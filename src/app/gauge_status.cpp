@@ -10,14 +10,12 @@
 
 namespace vantum::app {
 
-GaugeStatus::GaugeStatus(WindowWidgets& widgets, std::function<QString()> currentPath,
-                         std::function<bool()> historyShown, QObject* parent)
-    : QObject(parent), w_(widgets), currentPath_(std::move(currentPath)), historyShown_(std::move(historyShown)) {
+GaugeStatus::GaugeStatus(Parts parts, QObject* parent) : QObject(parent), p_(std::move(parts)) {
     timer3_.setObjectName(QStringLiteral("Timer3"));
     timer3_.setSingleShot(true);
     timer3_.setInterval(kTimer3Interval);
     connect(&timer3_, &QTimer::timeout, this, &GaugeStatus::Timer3Timer);
-    if (w_.window) w_.window->installEventFilter(this);
+    if (p_.window) p_.window->installEventFilter(this);
 }
 
 bool GaugeStatus::eventFilter(QObject* watched, QEvent* event) {
@@ -38,39 +36,39 @@ void GaugeStatus::CommandEnded() {
 }
 
 void GaugeStatus::HideGauge() {
-    w_.gauge->setValue(0);
-    w_.gauge->hide();
-    w_.label4->setFixedHeight(0);
+    p_.gauge->setValue(0);
+    p_.gauge->hide();
+    p_.sizeTreeSpacer->setFixedHeight(0);
 }
 
 void GaugeStatus::ShowGauge(int maximum) {
     if (maximum <= 0) return;
     timer3_.stop();
-    w_.gauge->setRange(0, maximum);
-    w_.gauge->setValue(0);
-    w_.label4->setFixedHeight(6);
-    w_.label5->setFixedHeight(6);
-    w_.gauge->setFixedHeight(16);
-    w_.gauge->show();
+    p_.gauge->setRange(0, maximum);
+    p_.gauge->setValue(0);
+    p_.sizeTreeSpacer->setFixedHeight(6);
+    p_.explorerSpacer->setFixedHeight(6);
+    p_.gauge->setFixedHeight(16);
+    p_.gauge->show();
 }
 
 void GaugeStatus::SetPosition(int position) {
-    w_.gauge->setValue(std::clamp(position, w_.gauge->minimum(), w_.gauge->maximum()));
+    p_.gauge->setValue(std::clamp(position, p_.gauge->minimum(), p_.gauge->maximum()));
 }
 
 void GaugeStatus::SetRange(int maximum) {
     // A range of 0..0 would turn the bar into a busy indicator; an empty pass shows as full.
-    w_.gauge->setRange(0, std::max(maximum, 1));
-    if (maximum <= 0) w_.gauge->setValue(1);
+    p_.gauge->setRange(0, std::max(maximum, 1));
+    if (maximum <= 0) p_.gauge->setValue(1);
 }
 
-int GaugeStatus::Position() const { return w_.gauge->value(); }
-int GaugeStatus::Maximum() const { return w_.gauge->maximum(); }
-bool GaugeStatus::GaugeVisible() const { return !w_.gauge->isHidden(); }
+int GaugeStatus::Position() const { return p_.gauge->value(); }
+int GaugeStatus::Maximum() const { return p_.gauge->maximum(); }
+bool GaugeStatus::GaugeVisible() const { return !p_.gauge->isHidden(); }
 
 void GaugeStatus::SetPanel(int index, const QString& text) {
     if (index < 0 || index > 2) return;
-    QLabel* panel = w_.panels[static_cast<size_t>(index)];
+    QLabel* panel = p_.panels[static_cast<size_t>(index)];
     panel->setText(text);
     // The tree state panel is as wide as its text, never narrower than its place.
     if (index == 2) {
@@ -81,13 +79,13 @@ void GaugeStatus::SetPanel(int index, const QString& text) {
 
 QString GaugeStatus::Panel(int index) const {
     if (index < 0 || index > 2) return {};
-    return w_.panels[static_cast<size_t>(index)]->text();
+    return p_.panels[static_cast<size_t>(index)]->text();
 }
 
 void GaugeStatus::StartTimer3() { timer3_.start(); }
 
 void GaugeStatus::Timer3Timer() {
-    SetPanel(0, currentPath_ ? currentPath_() : QString());
+    SetPanel(0, p_.currentPath ? p_.currentPath() : QString());
     SetPanel(1, QString());
     HideGauge();
     UpdateExplorerSpacer();
@@ -95,7 +93,7 @@ void GaugeStatus::Timer3Timer() {
 }
 
 void GaugeStatus::UpdateExplorerSpacer() {
-    w_.label5->setFixedHeight(historyShown_ && historyShown_() ? 20 : 0);
+    p_.explorerSpacer->setFixedHeight(p_.historyShown && p_.historyShown() ? 20 : 0);
 }
 
 }  // namespace vantum::app

@@ -5,21 +5,30 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <functional>
 
-namespace vantum::app {
+class QLabel;
+class QProgressBar;
+class QWidget;
 
-struct WindowWidgets;
+namespace vantum::app {
 
 class GaugeStatus : public QObject {
     Q_OBJECT
 public:
     inline static constexpr int kTimer3Interval = 2000;
 
-    // currentPath: what panel 0 shows when the timer fires; historyShown: whether the spacer
-    // under the explorer tree makes room for the history bar.
-    GaugeStatus(WindowWidgets& widgets, std::function<QString()> currentPath,
-                std::function<bool()> historyShown, QObject* parent = nullptr);
+    struct Parts {
+        QWidget* window;  // whose status tips are kept off the panels
+        QProgressBar* gauge;
+        std::array<QLabel*, 3> panels;
+        QLabel* explorerSpacer;  // Label5, under the explorer tree
+        QLabel* sizeTreeSpacer;  // Label4, under the size tree list
+        std::function<QString()> currentPath;  // what panel 0 shows when the timer fires
+        std::function<bool()> historyShown;    // the explorer spacer makes room for the history bar
+    };
+    explicit GaugeStatus(Parts parts, QObject* parent = nullptr);
 
     // Shows the gauge from 0 to maximum (nothing for maximum <= 0) and stops Timer3.
     void ShowGauge(int maximum);
@@ -55,10 +64,8 @@ protected:
 private:
     void HideGauge();
 
-    WindowWidgets& w_;
+    Parts p_;
     QString treeState_;
-    std::function<QString()> currentPath_;
-    std::function<bool()> historyShown_;
     QTimer timer3_;
 };
 

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 #include <QTextBrowser>
 
-#include "app/app_actions.h"
 #include "gui/prompts.h"
 
 namespace vantum::app {
@@ -17,11 +16,11 @@ namespace {
 const char* const kBuiltInManual = ":/vantum/help/manual.html";
 }
 
-HelpController::HelpController(AppActions& a, Prompts& prompts, UrlOpener openUrl, QObject* parent)
+HelpController::HelpController(const Actions& a, Prompts& prompts, UrlOpener openUrl, QObject* parent)
     : QObject(parent), prompts_(prompts), openUrl_(std::move(openUrl)) {
-    connect(a.acthelp, &QAction::triggered, this, [this] { OpenHelp(QStringLiteral("contents")); });
-    connect(a.actHelpCnt, &QAction::triggered, this, [this] { OpenHelp(QStringLiteral("search")); });
-    connect(a.actHelpIDX, &QAction::triggered, this, [this] { OpenHelp(QStringLiteral("index")); });
+    connect(a.help, &QAction::triggered, this, [this] { OpenHelp(QStringLiteral("contents")); });
+    connect(a.contents, &QAction::triggered, this, [this] { OpenHelp(QStringLiteral("search")); });
+    connect(a.index, &QAction::triggered, this, [this] { OpenHelp(QStringLiteral("index")); });
 }
 
 void HelpController::FindHelpFile() {

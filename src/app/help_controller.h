@@ -9,19 +9,25 @@
 #include <QUrl>
 #include <functional>
 
+class QAction;
+
 namespace vantum {
 class Prompts;
 }
 
 namespace vantum::app {
 
-struct AppActions;
-
 class HelpController : public QObject {
     Q_OBJECT
 public:
     using UrlOpener = std::function<bool(const QUrl&)>;
-    HelpController(AppActions& actions, Prompts& prompts, UrlOpener openUrl, QObject* parent = nullptr);
+    // The window's "Help", "Help contents" and "Help Index".
+    struct Actions {
+        QAction* help;
+        QAction* contents;
+        QAction* index;
+    };
+    HelpController(const Actions& actions, Prompts& prompts, UrlOpener openUrl, QObject* parent = nullptr);
 
     // Picks the manual: an installed one beside the program, else the built-in copy.
     void FindHelpFile();

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     }
 
     vantum::app::MainWindow window;
-    vantum::app::InstallSizeViews(window);
+    window.InstallSizeViews();
     window.Activate(QApplication::arguments().mid(1), [&] {
         if (splashForm) splashForm->RollUpAndClose();
     });

@@ -34,6 +34,7 @@
 #include "app/scan_controller.h"
 #include "app/shortcut_page_controller.h"
 #include "app/size_log_controller.h"
+#include "app/size_views.h"
 #include "app/sort_mode.h"
 #include "app/tip_window.h"
 #include "app/traces_controller.h"
@@ -71,31 +72,48 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         ownPrompts_ = std::make_unique<gui::QtPrompts>(this);
         prompts_ = ownPrompts_.get();
     }
+    opener_ = options_.openUrl;
+    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     tree_ = std::make_unique<TSizeTree>();
     actions_ = CreateActions(this);
     widgets_ = BuildWindowLayout(this, actions_);
 
+    CreateWindowParts();
+    CreateTreeControllers();
+    CreateAreaControllers();
+    widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
+    RegisterTreeCommands();
+    ConnectCommands();
+}
+
+void MainWindow::CreateWindowParts() {
     escape_ = std::make_unique<EscapeWatcher>();
     tips_ = std::make_unique<TipController>(this);
     states_ = std::make_unique<CommandStates>();
-    status_ = std::make_unique<GaugeStatus>(
-        widgets_, [this] { return navigation_->CurrentPath(); },
-        [this] { return actions_.actFolderHistory->isChecked(); });
-    navigation_ = std::make_unique<Navigation>(*tree_, widgets_, views_, *status_);
+    status_ = std::make_unique<GaugeStatus>(GaugeStatus::Parts{
+        this, widgets_.gauge, widgets_.panels, widgets_.label5, widgets_.label4,
+        [this] { return navigation_->CurrentPath(); }, [this] { return actions_.actFolderHistory->isChecked(); }});
+    navigation_ = std::make_unique<Navigation>(Navigation::Parts{
+        *tree_, widgets_.dirTree, widgets_.dirModel, widgets_.historyCombo, widgets_.fpc2, views_, *status_});
     history_ = std::make_unique<HistoryController>(widgets_.historyCombo, *navigation_, *prompts_);
     sort_ = std::make_unique<SortModeSwitch>(actions_.actSortName, actions_.actSortSize, views_,
                                              [this] { return navigation_->CurrentFolder(); });
-    switches_ = std::make_unique<ViewSwitches>(widgets_, actions_, *navigation_, *status_, views_, *tips_,
-                                               [this] { ApplyColors(); });
+    switches_ = std::make_unique<ViewSwitches>(ViewSwitches::Parts{
+        this, widgets_.splitter, widgets_.fpc2, widgets_.pages, widgets_.pageButtons, widgets_.explorerTreeButton,
+        widgets_.sizeTreeButton, widgets_.comboPanel, widgets_.historyCombo, actions_.actToggleDirTree,
+        actions_.actToggleCharts, actions_.actFolderHistory, actions_.actShowHints2, actions_.Action8, *navigation_,
+        *status_, views_, *tips_, [this] { ApplyColors(); }});
     presenter_ = std::make_unique<TreePresenter>(
-        TreePresenter::Parts{*tree_, widgets_, *navigation_, *status_, *sort_, views_});
+        TreePresenter::Parts{*tree_, widgets_.fpc2, widgets_.pages, *navigation_, *status_, *sort_, views_});
     scan_ = std::make_unique<ScanController>(ScanController::Parts{*tree_, widgets_.historyCombo, *navigation_,
                                                                    *status_, *states_, *history_, *presenter_,
                                                                    *escape_, *prompts_});
-    opener_ = options_.openUrl;
-    if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void MainWindow::CreateTreeControllers() {
     const HelpController::UrlOpener& opener = opener_;
-    help_ = std::make_unique<HelpController>(actions_, *prompts_, opener);
+    help_ = std::make_unique<HelpController>(
+        HelpController::Actions{actions_.acthelp, actions_.actHelpCnt, actions_.actHelpIDX}, *prompts_, opener);
     treeFiles_ = std::make_unique<TreeFileController>(TreeFileController::Parts{
         actions_.actSave, actions_.actOpen, *tree_, *navigation_, *status_, *states_, *presenter_, *escape_,
         *prompts_, [this] { return scan_->ApparentSizes; }});
@@ -108,16 +126,22 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     presenter_->treeShown = [this] { comparison_->TreeShown(); };
     if (!hooks_.reloadTreeFile) hooks_.reloadTreeFile = [this](const QString& f) { treeFiles_->ReloadTreeFile(f); };
     fileSearch_ = std::make_unique<FileSearchController>(FileSearchController::Parts{
-        *tree_, *navigation_, *status_, *states_, *escape_, *prompts_, opener, this});
+        actions_.actFindFiles, actions_.actfindfilescurrent, *tree_, *navigation_, *status_, *states_, *escape_,
+        *prompts_, opener, this});
     settings_ = std::make_unique<WindowSettings>(
         options_.settingsPath.empty() ? settings::SettingsPath() : options_.settingsPath,
-        SettingsTargets{*this, widgets_, actions_, *switches_, *sort_, *scan_, *history_, *navigation_},
+        WindowSettings::Parts{*this, widgets_.pages, actions_.ForCharts(), *switches_, *sort_, *scan_, *history_,
+                              *navigation_},
         *prompts_);
+}
+
+void MainWindow::CreateAreaControllers() {
+    const HelpController::UrlOpener& opener = opener_;
     sizeLog_ = std::make_unique<SizeLogController>(
         actions_.actHardDiskSpace, *prompts_,
         (std::filesystem::path(SettingsFile()).parent_path() / settings::kSizeLogFileName).string(), this);
     tempPage_ = std::make_unique<TempPageController>(TempPageController::Parts{
-        *tree_, widgets_, *navigation_, *status_, *states_, *escape_, *prompts_,
+        *tree_, widgets_.pages, *navigation_, *status_, *states_, *escape_, *prompts_,
         [this] { return treeFiles_->TreeReloaded(); }, opener, SettingsFile()});
     settings_->SetTempFoldersSource([this] { return tempPage_->Page()->TempFolders(); });
     if (!hooks_.recordFreeSpaceBaseline)
@@ -131,7 +155,7 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
         settings::ReplaceExtension(SettingsFile(), ".log"),
         [this] { return gui::ToBytes(navigation_->CurrentPath()); }, this});
     shortcuts_ = std::make_unique<ShortcutPageController>(ShortcutPageController::Parts{
-        widgets_, *navigation_, *status_, *states_, *escape_, *prompts_, opener});
+        widgets_.pages, widgets_.historyCombo, *navigation_, *status_, *states_, *escape_, *prompts_, opener});
     auto* tracesPage = new cleaning::TracesPage;
     widgets_.pages->widget(kTracesPage)->layout()->addWidget(tracesPage);
     traces_ = std::make_unique<TracesController>(
@@ -160,10 +184,6 @@ MainWindow::MainWindow(MainWindowOptions options, MainWindowHooks hooks)
     preferences_ = std::make_unique<PreferencesController>(PreferencesController::Parts{
         actions_.actPreferences, *prompts_, settings_->Path(),
         PreferencesController::DesktopServices(settings_->Path()), this});
-
-    widgets_.fpc2->setCurrentIndex(kExplorerTreePage);
-    RegisterTreeCommands();
-    ConnectCommands();
 }
 
 MainWindow::~MainWindow() {
@@ -173,6 +193,17 @@ MainWindow::~MainWindow() {
 }
 
 bool MainWindow::IsBusy() const { return states_->IsBusy(); }
+
+SizeViews& MainWindow::InstallSizeViews() {
+    auto views = std::make_unique<SizeViews>(SizeViews::Parts{
+        this, *tree_, *prompts_, opener_, widgets_.sizeTreeHost, widgets_.rankingHost, widgets_.barsHost,
+        widgets_.piesHost, widgets_.fpc2, widgets_.pages, widgets_.dirTree, actions_.ForCharts(),
+        {actions_.actExpandSizeTree, actions_.Action5}, actions_.actFindFiles, actions_.actfindfilescurrent,
+        *navigation_, *status_, *states_, *escape_, *scan_, *archives_, *sort_});
+    SizeViews& installed = *views;
+    views_.Set(std::move(views));
+    return installed;
+}
 
 void MainWindow::RegisterTreeCommands() {
     CommandStates& s = *states_;
@@ -190,8 +221,8 @@ void MainWindow::RegisterTreeCommands() {
     s.RegisterTreeCommand(actions_.actSave, haveFolder);
     s.RegisterTreeCommand(actions_.actExport, haveFolder);
     s.RegisterTreeCommand(actions_.actOpen);
-    s.RegisterTreeCommand(fileSearch_->actFindFiles);
-    s.RegisterTreeCommand(fileSearch_->actfindfilescurrent);
+    s.RegisterTreeCommand(actions_.actFindFiles);
+    s.RegisterTreeCommand(actions_.actfindfilescurrent);
     for (QWidget* host : {widgets_.sizeTreeHost, widgets_.barsHost, widgets_.piesHost, widgets_.rankingHost})
         s.RegisterTreeWidget(host);
     // Commands that open a dialog or change what a running command reads: their dialogs would
@@ -306,6 +337,7 @@ void MainWindow::Activate(const QStringList& arguments, const std::function<void
     show();
     raise();
     activateWindow();
+    FitToWindowWidth(widgets_);
     switches_->WindowResized();
     if (onVisible) onVisible();
 }
@@ -330,7 +362,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    if (switches_) switches_->WindowResized();
+    if (!switches_) return;
+    FitToWindowWidth(widgets_);
+    switches_->WindowResized();
 }
 
 std::string MainWindow::SettingsFile() const {

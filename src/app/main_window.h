@@ -33,6 +33,7 @@ class Navigation;
 class PreferencesController;
 class ScanController;
 class ShortcutPageController;
+class SizeViews;
 class SizeLogController;
 class TempPageController;
 class SortModeSwitch;
@@ -74,17 +75,17 @@ public:
     bool IsBusy() const;
 
     void SetAnalyserViews(std::unique_ptr<AnalyserViews> views) { views_.Set(std::move(views)); }
+    // Gives the window its real size views (in place of the null ones) and returns them.
+    SizeViews& InstallSizeViews();
 
     TSizeTree& Tree() { return *tree_; }
     AppActions& Actions() { return actions_; }
     WindowWidgets& Widgets() { return widgets_; }
-    Prompts& Dialogs() { return *prompts_; }
     Navigation& Nav() { return *navigation_; }
     ScanController& Scan() { return *scan_; }
     HistoryController& History() { return *history_; }
     ViewSwitches& Switches() { return *switches_; }
     GaugeStatus& Status() { return *status_; }
-    CommandStates& States() { return *states_; }
     SortModeSwitch& Sort() { return *sort_; }
     WindowSettings& Settings() { return *settings_; }
     TipController& Tips() { return *tips_; }
@@ -102,15 +103,17 @@ public:
     // Zip, unzip, copy with overwrite-older and "Move to archive".
     ArchiveController& Archives() { return *archives_; }
     ShortcutPageController& Shortcuts() { return *shortcuts_; }
-    TracesController& Traces() { return *traces_; }
-    // Opens URLs for the window (the desktop's, or the one of the options).
-    const HelpController::UrlOpener& UrlOpener() const { return opener_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The constructor's steps: the parts every controller uses (navigation, status, busy
+    // state, views slot, ...), the controllers of the size tree, those of the other areas.
+    void CreateWindowParts();
+    void CreateTreeControllers();
+    void CreateAreaControllers();
     void ApplyColors();
     void RegisterTreeCommands();
     void ConnectCommands();

@@ -17,45 +17,43 @@
 
 namespace vantum::app {
 
-Navigation::Navigation(TSizeTree& tree, WindowWidgets& widgets, AnalyserViewsSlot& views, GaugeStatus& status,
-                       QObject* parent)
-    : QObject(parent), tree_(tree), w_(widgets), views_(views), status_(status) {
-    connect(w_.dirTree, &QTreeView::clicked, this, &Navigation::DirTreeClick);
-    connect(w_.dirTree, &QTreeView::doubleClicked, this, &Navigation::DirTreeClick);
+Navigation::Navigation(const Parts& parts, QObject* parent) : QObject(parent), p_(parts) {
+    connect(p_.dirTree, &QTreeView::clicked, this, &Navigation::DirTreeClick);
+    connect(p_.dirTree, &QTreeView::doubleClicked, this, &Navigation::DirTreeClick);
     // Enter, arrows and type-ahead choose a folder as a click does (F9 then scans it).
-    connect(w_.dirTree, &QTreeView::activated, this, &Navigation::DirTreeClick);
-    new views::KeyboardSelection(w_.dirTree, [this](const QModelIndex& i) { DirTreeClick(i); });
+    connect(p_.dirTree, &QTreeView::activated, this, &Navigation::DirTreeClick);
+    new views::KeyboardSelection(p_.dirTree, [this](const QModelIndex& i) { DirTreeClick(i); });
 }
 
 void Navigation::GoToPath(const QString& path, bool followTree) {
     if (gui::IsExistingFolder(path)) {
         const QString before = currentPath_;
         currentPath_ = gui::WithTrailingSlash(path);
-        status_.SetPanel(0, currentPath_);
+        p_.status.SetPanel(0, currentPath_);
         if (followTree) SyncExplorerTree(currentPath_);
-        w_.historyCombo->setEditText(currentPath_);
+        p_.historyCombo->setEditText(currentPath_);
         if (currentPath_ != before) emit CurrentPathChanged(currentPath_);
     } else if (path == QLatin1String(kAllDrivesText)) {
-        w_.historyCombo->setEditText(path);
-        status_.SetPanel(0, w_.historyCombo->currentText());
+        p_.historyCombo->setEditText(path);
+        p_.status.SetPanel(0, p_.historyCombo->currentText());
         // The file system root stands for the first drive.
         SyncExplorerTree(QStringLiteral("/"));
     }
 }
 
 QString Navigation::SelectedTreePath() const {
-    QModelIndex i = w_.dirTree->currentIndex();
-    return i.isValid() ? w_.dirModel->filePath(i) : QString();
+    QModelIndex i = p_.dirTree->currentIndex();
+    return i.isValid() ? p_.dirModel->filePath(i) : QString();
 }
 
 void Navigation::SyncExplorerTree(const QString& path) {
     const QString want = gui::WithoutTrailingSlash(path);
     // Already there (a page shown again): the user's expanded folders stay as they are.
     if (SelectedTreePath() == want || SelectedTreePath() == path) return;
-    QTreeView* t = w_.dirTree;
+    QTreeView* t = p_.dirTree;
     t->setUpdatesEnabled(false);
     t->collapseAll();
-    QModelIndex i = w_.dirModel->index(want);
+    QModelIndex i = p_.dirModel->index(want);
     if (i.isValid()) {
         for (QModelIndex p = i.parent(); p.isValid(); p = p.parent()) t->expand(p);
         t->setCurrentIndex(i);
@@ -68,14 +66,14 @@ void Navigation::SyncExplorerTree(const QString& path) {
 void Navigation::ShowStartFolder(const QString& path) {
     GoToPath(path, true);
     // The home folder is where most users look first: open beside the start folder.
-    const QModelIndex home = w_.dirModel->index(QDir::homePath());
-    for (QModelIndex p = home; p.isValid(); p = p.parent()) w_.dirTree->expand(p);
-    if (w_.dirTree->currentIndex().isValid()) w_.dirTree->scrollTo(w_.dirTree->currentIndex());
+    const QModelIndex home = p_.dirModel->index(QDir::homePath());
+    for (QModelIndex p = home; p.isValid(); p = p.parent()) p_.dirTree->expand(p);
+    if (p_.dirTree->currentIndex().isValid()) p_.dirTree->scrollTo(p_.dirTree->currentIndex());
 }
 
 void Navigation::DirTreeClick(const QModelIndex& index) {
     if (!index.isValid()) return;
-    const QString path = w_.dirModel->filePath(index);
+    const QString path = p_.dirModel->filePath(index);
     if (path.isEmpty()) return;
     GoToPath(path, false);
 }
@@ -90,15 +88,15 @@ void Navigation::GoUp() {
     if (!currentFolder_ || !currentFolder_->Parent) return;
     backHistory_.push_back(gui::FromBytes(currentFolder_->Path()));
     TSizeFolder* p = currentFolder_->Parent;
-    if (p == tree_.Root.get()) {
+    if (p == p_.tree.Root.get()) {
         emit StateChanged();
         return;
     }
-    views_->SelectFolderRow(p);
-    w_.fpc2->setCurrentIndex(kSizeTreePage);
+    p_.views->SelectFolderRow(p);
+    p_.leftPages->setCurrentIndex(kSizeTreePage);
     GoToPath(gui::FromBytes(p->Path()), true);
     SetCurrentFolder(p);
-    views_->ShowFolderCharts(p);
+    p_.views->ShowFolderCharts(p);
 }
 
 void Navigation::GoBack() {
@@ -110,23 +108,23 @@ void Navigation::GoBack() {
 
 void Navigation::ShowFolderByPath(const QString& path) {
     if (!gui::IsExistingFolder(path)) return;
-    SetCurrentFolder(tree_.FindFolder(gui::ToBytes(path)));
-    views_->ShowFolderCharts(currentFolder_);
+    SetCurrentFolder(p_.tree.FindFolder(gui::ToBytes(path)));
+    p_.views->ShowFolderCharts(currentFolder_);
     GoToPath(path, true);
-    views_->SelectFolderRow(currentFolder_);
+    p_.views->SelectFolderRow(currentFolder_);
 }
 
 void Navigation::ShowTreeFolder(TSizeFolder* folder) {
     if (!folder) return;
     SetCurrentFolder(folder);
-    views_->ShowFolderCharts(folder);
+    p_.views->ShowFolderCharts(folder);
     GoToPath(gui::FromBytes(folder->Path()), true);
 }
 
 void Navigation::SetCurrentFolder(TSizeFolder* folder) {
     currentFolder_ = folder;
     // While there is no current folder, Up keeps the state it had.
-    if (folder) upAllowed_ = folder->Parent && folder->Parent != tree_.Root.get();
+    if (folder) upAllowed_ = folder->Parent && folder->Parent != p_.tree.Root.get();
     emit StateChanged();
 }
 

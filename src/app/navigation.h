@@ -7,7 +7,11 @@
 #include <QString>
 #include <vector>
 
+class QComboBox;
+class QFileSystemModel;
 class QModelIndex;
+class QStackedWidget;
+class QTreeView;
 
 namespace vantum {
 class Prompts;
@@ -19,13 +23,20 @@ namespace vantum::app {
 
 class AnalyserViewsSlot;
 class GaugeStatus;
-struct WindowWidgets;
 
 class Navigation : public QObject {
     Q_OBJECT
 public:
-    Navigation(TSizeTree& tree, WindowWidgets& widgets, AnalyserViewsSlot& views, GaugeStatus& status,
-               QObject* parent = nullptr);
+    struct Parts {
+        TSizeTree& tree;
+        QTreeView* dirTree;  // the explorer tree, over dirModel
+        QFileSystemModel* dirModel;
+        QComboBox* historyCombo;  // shows CurrentPath
+        QStackedWidget* leftPages;  // FPC2: "Up" shows the size tree page
+        AnalyserViewsSlot& views;
+        GaugeStatus& status;
+    };
+    explicit Navigation(const Parts& parts, QObject* parent = nullptr);
 
     const QString& CurrentPath() const { return currentPath_; }
     TSizeFolder* CurrentFolder() const { return currentFolder_; }
@@ -67,10 +78,7 @@ signals:
     void CurrentPathChanged(const QString& path);
 
 private:
-    TSizeTree& tree_;
-    WindowWidgets& w_;
-    AnalyserViewsSlot& views_;
-    GaugeStatus& status_;
+    Parts p_;
     QString currentPath_;
     TSizeFolder* currentFolder_ = nullptr;
     std::vector<QString> backHistory_;

@@ -27,14 +27,14 @@ ShortcutPageController::ShortcutPageController(Parts parts, QObject* parent)
     s.status = [this](const QString& text) { p_.status.SetPanel(1, text); };
     s.showInPane = [this](const QString& folder) {
         p_.navigation.GoToPath(folder, true);
-        p_.widgets.pages->setCurrentIndex(kExplorerPage);
+        p_.rightPages->setCurrentIndex(kExplorerPage);
     };
     s.openExternal = [this](const QString& path) {
         if (p_.openUrl) p_.openUrl(QUrl::fromLocalFile(path));
     };
-    s.showInHistory = [this](const QString& path) { p_.widgets.historyCombo->setEditText(path); };
+    s.showInHistory = [this](const QString& path) { p_.historyCombo->setEditText(path); };
     page_ = new cleaning::ShortcutPage(std::move(s));
-    p_.widgets.pages->widget(kShortcutsPage)->layout()->addWidget(page_);
+    p_.rightPages->widget(kShortcutsPage)->layout()->addWidget(page_);
     // Nothing on the page starts while the window is busy (its own searches included).
     p_.states.RegisterTreeWidget(page_);
 }

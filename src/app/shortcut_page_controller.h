@@ -9,6 +9,9 @@
 
 #include "app/scan_progress.h"
 
+class QComboBox;
+class QStackedWidget;
+
 namespace vantum {
 class Prompts;
 }
@@ -23,13 +26,13 @@ class CommandStates;
 class EscapeWatcher;
 class GaugeStatus;
 class Navigation;
-struct WindowWidgets;
 
 class ShortcutPageController : public QObject {
     Q_OBJECT
 public:
     struct Parts {
-        WindowWidgets& widgets;
+        QStackedWidget* rightPages;  // FlatPageControl1: the page goes into it, the explorer list is shown
+        QComboBox* historyCombo;
         Navigation& navigation;
         GaugeStatus& status;
         CommandStates& states;

@@ -1,8 +1,8 @@
 #pragma once
 // The real size views of the window: the size tree list, the size ranking and the two charts.
-// Places their widgets into the containers the layout left for them, puts their actions into
-// the window's menus and tool bars, and routes their requests through the window's navigation,
-// panels and status bar. It knows nothing of scans; the window's controllers call it through
+// Places their widgets into the containers the layout left for them, hands them the window's
+// actions they carry out, and routes their requests through the window's navigation, panels
+// and status bar. It knows nothing of scans; the window's controllers call it through
 // AnalyserViews.
 
 #include <QObject>
@@ -13,35 +13,75 @@
 #include <vector>
 
 #include "app/analyser_views.h"
+#include "app/help_controller.h"
+#include "views/chart_actions.h"
+#include "views/size_tree_list.h"
 
 class QAction;
+class QStackedWidget;
+class QTreeView;
 class QWidget;
+
+namespace vantum {
+class Prompts;
+class TSizeTree;
+}  // namespace vantum
 
 namespace vantum::views {
 class Bars;
 class ChartsController;
 class Pies;
 class SizeRanking;
-class SizeTreeList;
 }  // namespace vantum::views
 
 namespace vantum::app {
 
+class ArchiveController;
+class CommandStates;
+class EscapeWatcher;
 class FileManagerService;
 class FolderDeleteController;
-class MainWindow;
-class WrapToolBar;
+class GaugeStatus;
+class Navigation;
+class ScanController;
+class SortModeSwitch;
 
 class SizeViews : public QObject, public AnalyserViews {
     Q_OBJECT
 public:
-    explicit SizeViews(MainWindow& window);
+    struct Parts {
+        QWidget* window;  // parent of our own properties window; "Full Size Tree" spans its width
+        TSizeTree& tree;
+        Prompts& prompts;
+        HelpController::UrlOpener openUrl;  // "open with explorer" and files of the chart popup
+        // Where the views go, and the pages and explorer tree their requests show.
+        QWidget* sizeTreeHost;
+        QWidget* rankingHost;
+        QWidget* barsHost;
+        QWidget* piesHost;
+        QStackedWidget* leftPages;   // FPC2
+        QStackedWidget* rightPages;  // FlatPageControl1
+        QTreeView* dirTree;
+        // The window's actions the views carry out, and the file search in both pop-ups.
+        views::ChartActions chartActions;
+        views::SizeTreeMenuActions listActions;
+        QAction* findFiles;
+        QAction* findFilesCurrent;
+        Navigation& navigation;
+        GaugeStatus& status;
+        CommandStates& states;
+        EscapeWatcher& escape;
+        ScanController& scan;           // refresh after a change, "<All Drives>" mode
+        ArchiveController& archives;    // "Move to archive"
+        const SortModeSwitch& sort;     // the order the charts are drawn in
+    };
+    explicit SizeViews(const Parts& parts);
     ~SizeViews() override;
 
     void ClearSizeTreeList() override;
     void FillSizeTreeList(TSizeFolder* top) override;
     void SelectFolderRow(TSizeFolder* folder) override;
-    void ApplySortMode(int mode, TSizeFolder* current) override;
+    void ApplySortMode(views::SortMode mode, TSizeFolder* current) override;
     void SetFullSizeTree(bool on) override;
     void ShowFolderCharts(TSizeFolder* folder) override;
     void BarsNormal() override;
@@ -68,15 +108,16 @@ private:
     void ConnectList();
     void ConnectRanking();
     void ConnectCharts();
-    void PlaceActions();
-    // Puts a view's action in the place of the window's placeholder and remembers it, so that
-    // the placeholder can come back when the views go.
-    void Adopt(QAction*& slot, QAction* replacement);
+    void ConnectChartRequests();
+    // After a chart's shell command: the explorer tree page and path in the status bar.
+    void ShowExplorerSide(const std::string& path);
+    // The window's actions the views carry out: available while the views are there.
+    std::vector<QAction*> ServedActions() const;
     // The window's current folder and path, pushed into every view.
     void PushState();
     void PushPath();
 
-    MainWindow& w_;
+    Parts p_;
     QPointer<views::Bars> bars_;
     QPointer<views::Pies> pies_;
     std::unique_ptr<views::ChartsController> charts_;
@@ -84,19 +125,7 @@ private:
     std::unique_ptr<views::SizeRanking> ranking_;
     std::unique_ptr<FolderDeleteController> delete_;
     std::unique_ptr<FileManagerService> fileManager_;
-    struct Adopted {
-        QAction** slot;
-        QString name;
-        QString text;
-        bool checkable;
-    };
-    std::vector<Adopted> adopted_;
-    std::vector<QAction*> menuExtras_;
-    QPointer<WrapToolBar> pagingBar_;
     int rankingLength_ = 20;  // from the settings; the preferences set them again when they change
 };
-
-// Gives the window its real size views.
-void InstallSizeViews(MainWindow& window);
 
 }  // namespace vantum::app

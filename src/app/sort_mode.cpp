@@ -6,17 +6,19 @@
 
 namespace vantum::app {
 
+using views::SortMode;
+
 SortModeSwitch::SortModeSwitch(QAction* sortName, QAction* sortSize, AnalyserViewsSlot& views,
                                std::function<TSizeFolder*()> currentFolder, QObject* parent)
     : QObject(parent), sortName_(sortName), sortSize_(sortSize), views_(views),
       currentFolder_(std::move(currentFolder)) {
-    connect(sortName_, &QAction::triggered, this, [this] { Choose(0); });
-    connect(sortSize_, &QAction::triggered, this, [this] { Choose(1); });
+    connect(sortName_, &QAction::triggered, this, [this] { Choose(SortMode::ByName); });
+    connect(sortSize_, &QAction::triggered, this, [this] { Choose(SortMode::BySize); });
     SetChecks();
 }
 
-void SortModeSwitch::SetSortMode(int stored) {
-    mode_ = stored == 0 || stored == 1 ? stored : 2;
+void SortModeSwitch::SetSortMode(SortMode mode) {
+    mode_ = mode;
     SetChecks();
 }
 
@@ -27,7 +29,7 @@ void SortModeSwitch::ApplySortMode() {
     SetChecks();
 }
 
-void SortModeSwitch::Choose(int mode) {
+void SortModeSwitch::Choose(SortMode mode) {
     mode_ = mode;
     SetChecks();
     ApplySortMode();
@@ -36,8 +38,8 @@ void SortModeSwitch::Choose(int mode) {
 }
 
 void SortModeSwitch::SetChecks() {
-    sortName_->setChecked(mode_ == 0);
-    sortSize_->setChecked(mode_ == 1);
+    sortName_->setChecked(mode_ == SortMode::ByName);
+    sortSize_->setChecked(mode_ == SortMode::BySize);
 }
 
 }  // namespace vantum::app

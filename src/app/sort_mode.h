@@ -1,9 +1,11 @@
 #pragma once
-// The sort mode shared by the tree list and the charts (0 by name, 1 by size, 2 unsorted) and
-// its two commands.
+// The sort mode shared by the tree list and the charts, and its two commands. This is the one
+// place that keeps it: the views get it with each sort or drawing.
 
 #include <QObject>
 #include <functional>
+
+#include "views/sort_mode.h"
 
 class QAction;
 
@@ -21,23 +23,23 @@ public:
     SortModeSwitch(QAction* sortName, QAction* sortSize, AnalyserViewsSlot& views,
                    std::function<TSizeFolder*()> currentFolder, QObject* parent = nullptr);
 
-    int SortMode() const { return mode_; }
-    // A stored value: 0 and 1 as they are, anything else unsorted. Sets the check marks.
-    void SetSortMode(int stored);
-    // Re-sorts the tree list in the current mode and tells the charts the order for their next
-    // drawing; nothing while there is no current folder.
+    views::SortMode Mode() const { return mode_; }
+    // The mode read from the settings; sets the check marks, sorts nothing.
+    void SetSortMode(views::SortMode mode);
+    // Re-sorts the tree list in the current mode; nothing while there is no current folder.
+    // The charts take the mode at their next drawing.
     void ApplySortMode();
 
 private:
     // A sort command: the new mode, the list re-sorted and the charts redrawn.
-    void Choose(int mode);
+    void Choose(views::SortMode mode);
     void SetChecks();
 
     QAction* sortName_;
     QAction* sortSize_;
     AnalyserViewsSlot& views_;
     std::function<TSizeFolder*()> currentFolder_;
-    int mode_ = 0;
+    views::SortMode mode_ = views::SortMode::ByName;
 };
 
 }  // namespace vantum::app

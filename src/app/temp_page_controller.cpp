@@ -34,7 +34,7 @@ TempPageController::TempPageController(Parts parts, QObject* parent)
     };
     s.showInPane = [this](const QString& folder) {
         p_.navigation.GoToPath(folder, true);
-        p_.widgets.pages->setCurrentIndex(kExplorerPage);
+        p_.rightPages->setCurrentIndex(kExplorerPage);
     };
     s.openExternal = [this](const QString& path) {
         if (p_.openUrl) p_.openUrl(QUrl::fromLocalFile(path));
@@ -43,7 +43,7 @@ TempPageController::TempPageController(Parts parts, QObject* parent)
     s.typesPath = settings::ReplaceExtension(p_.settingsPath, ".tpl");
     s.logPath = (std::filesystem::path(p_.settingsPath).parent_path() / "vantum.log").string();
     page_ = new cleaning::TempPage(std::move(s));
-    QWidget* host = p_.widgets.pages->widget(kTempPage);
+    QWidget* host = p_.rightPages->widget(kTempPage);
     host->layout()->addWidget(page_);
     // Nothing on the page starts while the window is busy (its own searches included).
     p_.states.RegisterTreeWidget(page_);

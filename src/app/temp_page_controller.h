@@ -10,6 +10,8 @@
 
 #include "app/scan_progress.h"
 
+class QStackedWidget;
+
 namespace vantum {
 class Prompts;
 class TSizeTree;
@@ -25,14 +27,13 @@ class CommandStates;
 class EscapeWatcher;
 class GaugeStatus;
 class Navigation;
-struct WindowWidgets;
 
 class TempPageController : public QObject {
     Q_OBJECT
 public:
     struct Parts {
         TSizeTree& tree;
-        WindowWidgets& widgets;
+        QStackedWidget* rightPages;  // FlatPageControl1: the page goes into it, the explorer list is shown
         Navigation& navigation;
         GaugeStatus& status;
         CommandStates& states;

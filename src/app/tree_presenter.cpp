@@ -14,16 +14,6 @@
 
 namespace vantum::app {
 
-namespace {
-
-bool IsInBranch(const TSizeFolder* f, const TSizeFolder* branch) {
-    for (; f; f = f->Parent)
-        if (f == branch) return true;
-    return false;
-}
-
-}  // namespace
-
 void TreePresenter::ClearViews() {
     p_.navigation.ClearBackHistory();
     // Nothing may point into the tree once it is emptied or rebuilt.
@@ -63,9 +53,9 @@ void TreePresenter::FillViews(TSizeFolder* top, Origin origin, const std::option
     }
     if (!top) return;
     p_.views->FillSizeTreeList(top);
-    p_.widgets.fpc2->setCurrentIndex(kSizeTreePage);
+    p_.leftPages->setCurrentIndex(kSizeTreePage);
     if (origin != Origin::Refresh) {
-        if (p_.widgets.pages->currentIndex() > kRankingPage) p_.widgets.pages->setCurrentIndex(kBarsPage);
+        if (p_.rightPages->currentIndex() > kRankingPage) p_.rightPages->setCurrentIndex(kBarsPage);
         p_.navigation.SetCurrentFolder(top);
     }
     if (origin == Origin::File) {

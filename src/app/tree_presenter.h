@@ -9,6 +9,8 @@
 
 #include "app/analyser_views.h"
 
+class QStackedWidget;
+
 namespace vantum {
 class TSizeFolder;
 class TSizeTree;
@@ -19,7 +21,6 @@ namespace vantum::app {
 class GaugeStatus;
 class Navigation;
 class SortModeSwitch;
-struct WindowWidgets;
 
 class TreePresenter {
 public:
@@ -28,7 +29,8 @@ public:
 
     struct Parts {
         TSizeTree& tree;
-        WindowWidgets& widgets;
+        QStackedWidget* leftPages;   // FPC2: the size tree page is shown with a tree
+        QStackedWidget* rightPages;  // FlatPageControl1: a chart page unless a chart or the ranking shows
         Navigation& navigation;
         GaugeStatus& status;
         SortModeSwitch& sort;

@@ -15,8 +15,10 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/app_actions.h"
+#include "app/layout_rules.h"
 #include "app/wrap_tool_bar.h"
 
 namespace vantum::app {
@@ -202,6 +204,11 @@ void BuildRightPanel(WindowWidgets& w, const AppActions& a) {
     w.pages->setObjectName(QStringLiteral("FlatPageControl1"));
     w.pages->setMinimumWidth(1);
     w.pages->addWidget(ChartPage("TabSheet3", a, "ToolButton33", "ToolButton34", {}, w.barsHost, "BarsHost"));
+    // Bar paging, over the bar chart.
+    auto* paging = new WrapToolBar(QStringLiteral("BarsPagingBar"), false);
+    for (QAction* p : {a.actBarsSpread, a.actBarsUp, a.actBarsDown, a.actBarsNormal})
+        paging->AddAction(p)->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    w.barsHost->layout()->addWidget(paging);
     w.pages->addWidget(ChartPage("TabSheet4", a, "ToolButton24", "ToolButton32", QStringLiteral("foreward"),
                                  w.piesHost, "PiesHost"));
     auto* ranking = Named(new QWidget, "TabSheet6");
@@ -248,8 +255,7 @@ void BuildStatusBar(WindowWidgets& w) {
     }
 }
 
-}  // namespace
-
+// Puts the view switches beside the scan tools, or below them when the window is narrow.
 void ArrangeCoolBar(WindowWidgets& w) {
     auto* box = qobject_cast<QBoxLayout*>(w.coolBar->layout());
     if (!box) return;
@@ -262,6 +268,14 @@ void ArrangeCoolBar(WindowWidgets& w) {
     box->setAlignment(w.toolBar7, narrow ? Qt::Alignment() : Qt::AlignTop);
     box->setAlignment(w.toolBar1, narrow ? Qt::Alignment() : Qt::AlignTop);
     w.toolBar9->setVisible(!narrow);
+}
+
+}  // namespace
+
+void FitToWindowWidth(WindowWidgets& w) {
+    ArrangeCoolBar(w);
+    w.historyCombo->setFixedWidth(std::max(w.pages->width() - 24, 40));
+    w.panels[1]->setFixedWidth(StatusPanel1Width(w.statusBar->width(), w.panels[0]->width(), w.panels[2]->width()));
 }
 
 WindowWidgets BuildWindowLayout(QMainWindow* window, const AppActions& actions) {

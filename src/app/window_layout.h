@@ -73,7 +73,9 @@ struct WindowWidgets {
 
 // Builds every control of the window into it, using the actions for menus and tool buttons.
 WindowWidgets BuildWindowLayout(QMainWindow* window, const AppActions& actions);
-// Puts the view switches beside the scan tools, or below them when the window is narrow.
-void ArrangeCoolBar(WindowWidgets& w);
+// The sizing rules applied on every resize: the view switches beside the scan tools, or below
+// them when the window is narrow; the history combo as wide as the pages; status panel 1 taking
+// what the others leave.
+void FitToWindowWidth(WindowWidgets& w);
 
 }  // namespace vantum::app

@@ -6,7 +6,6 @@
 #include <QStackedWidget>
 #include <algorithm>
 
-#include "app/app_actions.h"
 #include "app/history_controller.h"
 #include "app/navigation.h"
 #include "gui/path_text.h"
@@ -16,11 +15,12 @@
 #include "app/view_switches.h"
 #include "app/window_layout.h"
 #include "settings/ini_file.h"
+#include "settings/settings_keys.h"
 
 namespace vantum::app {
 
-WindowSettings::WindowSettings(std::string path, SettingsTargets targets, Prompts& prompts)
-    : path_(std::move(path)), t_(targets), prompts_(prompts) {}
+WindowSettings::WindowSettings(std::string path, const Parts& parts, Prompts& prompts)
+    : path_(std::move(path)), t_(parts), prompts_(prompts) {}
 
 void WindowSettings::Load(const std::function<void()>& showWelcome) {
     settings::FirstRunResult first = settings::PrepareSettingsFile(path_, showWelcome);
@@ -37,24 +37,24 @@ void WindowSettings::Load(const std::function<void()>& showWelcome) {
                           std::max(s.height, t_.window.minimumHeight()));
     // Shown maximised by the activation; the bounds stay the normal geometry.
     if (s.maximized) t_.window.setWindowState(t_.window.windowState() | Qt::WindowMaximized);
-    t_.widgets.pages->setCurrentIndex(s.tabSheet >= 0 && s.tabSheet < kRightPageCount ? s.tabSheet : 0);
+    t_.rightPages->setCurrentIndex(s.tabSheet >= 0 && s.tabSheet < kRightPageCount ? s.tabSheet : 0);
     if (!s.showDirTree) {
         // Collapsed with no width remembered: the next restore gives the default width.
         if (t_.window.layout()) t_.window.layout()->activate();
         t_.switches.SetDirPanelWidth(1);
     }
-    AppActions& a = t_.actions;
-    a.actElypticPie->setChecked(s.elypticPie);
-    a.actExplode->setChecked(s.explodeBiggest);
-    a.actLabels->setChecked(s.markVisible);
-    a.actshowLegend->setChecked(s.showLegend);
-    a.act3D->setChecked(s.toggle3D);
-    a.actFreeSpace->setChecked(s.freeSpace);
+    const views::ChartActions& c = t_.chart;
+    c.ellipticPie->setChecked(s.elypticPie);
+    c.explode->setChecked(s.explodeBiggest);
+    c.labels->setChecked(s.markVisible);
+    c.showLegend->setChecked(s.showLegend);
+    c.threeD->setChecked(s.toggle3D);
+    c.freeSpace->setChecked(s.freeSpace);
     t_.switches.SetHistoryShown(s.showHistoryCombo);
     t_.switches.SetHintsShown(s.showHints);
     t_.scan.CountSystemFolders = s.countSystemFolders;
     t_.scan.ApparentSizes = s.apparentSizes;
-    t_.sort.SetSortMode(s.sort);
+    t_.sort.SetSortMode(static_cast<views::SortMode>(settings::SortModeFromStored(s.sort)));
     QStringList items;
     for (const std::string& h : s.history) items << gui::FromBytes(h);
     t_.history.SetItems(items);
@@ -88,18 +88,18 @@ settings::MainWindowSettings WindowSettings::Collect() const {
     s.width = g.width();
     s.height = g.height();
     s.maximized = t_.window.windowState() & Qt::WindowMaximized;
-    s.tabSheet = t_.widgets.pages->currentIndex();
+    s.tabSheet = t_.rightPages->currentIndex();
     s.showDirTree = t_.switches.DirPanelWidth() > 8;
-    const AppActions& a = t_.actions;
-    s.explodeBiggest = a.actExplode->isChecked();
-    s.markVisible = a.actLabels->isChecked();
-    s.showLegend = a.actshowLegend->isChecked();
-    s.toggle3D = a.act3D->isChecked();
-    s.freeSpace = a.actFreeSpace->isChecked();
+    const views::ChartActions& c = t_.chart;
+    s.explodeBiggest = c.explode->isChecked();
+    s.markVisible = c.labels->isChecked();
+    s.showLegend = c.showLegend->isChecked();
+    s.toggle3D = c.threeD->isChecked();
+    s.freeSpace = c.freeSpace->isChecked();
     s.showHistoryCombo = t_.switches.HistoryShown();
-    s.sort = t_.sort.SortMode();
-    s.showHints = a.actShowHints2->isChecked();
-    s.elypticPie = a.actElypticPie->isChecked();
+    s.sort = static_cast<int>(t_.sort.Mode());
+    s.showHints = c.showHints->isChecked();
+    s.elypticPie = c.ellipticPie->isChecked();
     // A start folder that could not be opened stays as it was rather than being lost.
     if (!t_.navigation.CurrentPath().isEmpty()) s.lastDir = gui::ToBytes(t_.navigation.CurrentPath());
     s.history.clear();

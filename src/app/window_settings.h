@@ -6,8 +6,10 @@
 #include <string>
 
 #include "settings/settings_load.h"
+#include "views/chart_actions.h"
 
 class QMainWindow;
+class QStackedWidget;
 
 namespace vantum {
 class Prompts;
@@ -15,28 +17,26 @@ class Prompts;
 
 namespace vantum::app {
 
-struct AppActions;
-struct WindowWidgets;
 class HistoryController;
 class Navigation;
 class ScanController;
 class SortModeSwitch;
 class ViewSwitches;
 
-struct SettingsTargets {
-    QMainWindow& window;
-    WindowWidgets& widgets;
-    AppActions& actions;
-    ViewSwitches& switches;
-    SortModeSwitch& sort;
-    ScanController& scan;
-    HistoryController& history;
-    Navigation& navigation;
-};
-
 class WindowSettings {
 public:
-    WindowSettings(std::string path, SettingsTargets targets, Prompts& prompts);
+    // What the settings are read into and collected from.
+    struct Parts {
+        QMainWindow& window;         // geometry and state
+        QStackedWidget* rightPages;  // the page shown
+        views::ChartActions chart;   // the chart options and the hint switch
+        ViewSwitches& switches;
+        SortModeSwitch& sort;
+        ScanController& scan;
+        HistoryController& history;
+        Navigation& navigation;
+    };
+    WindowSettings(std::string path, const Parts& parts, Prompts& prompts);
 
     const std::string& Path() const { return path_; }
     // Prepares the file (welcome window and creation on the first run) and applies every key.
@@ -66,7 +66,7 @@ public:
 
 private:
     std::string path_;
-    SettingsTargets t_;
+    Parts t_;
     Prompts& prompts_;
     settings::MainWindowSettings values_;
     bool loaded_ = false;

@@ -100,7 +100,9 @@ static int Run(const Args& args) {
         folder = tree.FindFolder(want);
         if (folder->Path() != want) return Fail("no folder " + folderPath + " in the tree");
     }
-    views::SortForCharts(*folder, sort == "name" ? 0 : sort == "size" ? 1 : 2);
+    views::SortForCharts(*folder, sort == "name"   ? views::SortMode::ByName
+                                  : sort == "size" ? views::SortMode::BySize
+                                                   : views::SortMode::Unsorted);
     const exporting::ExportRows rows = exporting::BuildExportRows(*folder);
 
     try {

@@ -6,16 +6,6 @@
 
 namespace vantum {
 
-namespace {
-
-bool IsInBranch(const TSizeFolder* f, const TSizeFolder* branch) {
-    for (; f; f = f->Parent)
-        if (f == branch) return true;
-    return false;
-}
-
-}  // namespace
-
 bool TSizeTree::CalculateSizes() {
     if (State.AbortScan) {
         State.AbortScan = false;

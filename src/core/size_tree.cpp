@@ -70,6 +70,12 @@ std::string TSizeFolder::Path() const {
     return out;
 }
 
+bool IsInBranch(const TSizeFolder* folder, const TSizeFolder* branch) {
+    for (; folder; folder = folder->Parent)
+        if (folder == branch) return true;
+    return false;
+}
+
 TSizeFolder* TSizeFolder::GetSubFolder(int index) const {
     if (index < 0 || index >= SubFolderCount()) throw SizeTreeAssertion(199);
     return SubFolders[static_cast<size_t>(index)].get();

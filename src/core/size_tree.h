@@ -103,6 +103,9 @@ private:
 // parent + "/" + name, without doubling a separator that parent already ends with.
 std::string JoinPath(const std::string& parent, const std::string& name);
 
+// Whether folder is branch itself or lies below it.
+bool IsInBranch(const TSizeFolder* folder, const TSizeFolder* branch);
+
 class TSizeTree {
 public:
     TSizeTree();

@@ -84,10 +84,10 @@ DriveQuery SystemDriveQuery() {
     };
 }
 
-void SortForCharts(TSizeFolder& folder, int sortMode) {
-    if (sortMode == 0)
+void SortForCharts(TSizeFolder& folder, SortMode mode) {
+    if (mode == SortMode::ByName)
         folder.SortByPath(&folder);
-    else if (sortMode == 1)
+    else if (mode == SortMode::BySize)
         folder.SortBySize(&folder);
 }
 

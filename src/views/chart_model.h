@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/size_format.h"
+#include "views/sort_mode.h"
 
 namespace vantum {
 class TSizeFolder;
@@ -71,9 +72,9 @@ struct ChartBuildOptions {
     DriveQuery drives;
 };
 
-// Reorders folder's children for the charts: 0 by path descending, 1 by size ascending, else
-// left as they are (the tree keeps that order, as the size tree list expects).
-void SortForCharts(TSizeFolder& folder, int sortMode);
+// Reorders folder's children for the charts: by path descending, by size ascending, or left
+// as they are (the tree keeps that order, as the size tree list expects).
+void SortForCharts(TSizeFolder& folder, SortMode mode);
 
 // The chart entries of folder's children in their current order, then the files entry and the
 // free-space entry where they apply.

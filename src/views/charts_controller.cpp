@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolTip>
-#include <filesystem>
 
 #include "core/size_tree.h"
 #include "platform/dir_listing.h"
@@ -32,46 +31,28 @@ std::string WithSlash(std::string path) {
     return path;
 }
 
-QAction* MakeAction(QObject* owner, const char* name, const QString& caption, const QString& hint,
-                    bool checkable) {
+// An entry of the chart popup, which only the charts show.
+QAction* MakeAction(QObject* owner, const char* name, const QString& caption) {
     auto* a = new QAction(caption, owner);
     a->setObjectName(QString::fromLatin1(name));
-    a->setToolTip(hint.isEmpty() ? caption : hint);
-    a->setStatusTip(hint);
-    a->setCheckable(checkable);
     return a;
 }
 
 }  // namespace
 
-ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
-    : QObject(parent), bars_(bars), pies_(pies), drives_(SystemDriveQuery()),
+ChartsController::ChartsController(Bars* bars, Pies* pies, const ChartActions& actions, QObject* parent)
+    : QObject(parent), actLabels(actions.labels), actshowLegend(actions.showLegend), act3D(actions.threeD),
+      actExplode(actions.explode), actElypticPie(actions.ellipticPie), actFreeSpace(actions.freeSpace),
+      actShowHints2(actions.showHints), actRotateLeft(actions.rotateLeft), actRotateRight(actions.rotateRight),
+      actBarsSpread(actions.barsSpread), actBarsUp(actions.barsUp), actBarsDown(actions.barsDown),
+      actBarsNormal(actions.barsNormal), bars_(bars), pies_(pies), drives_(SystemDriveQuery()),
       icons_(std::make_unique<QFileIconProvider>()) {
-    actLabels = MakeAction(this, "actLabels", QStringLiteral("Show labels"), QStringLiteral("Toggle Labels"), true);
-    actshowLegend = MakeAction(this, "actshowLegend", QStringLiteral("Show Legend"), {}, true);
-    act3D = MakeAction(this, "act3D", QStringLiteral("3D View"), QStringLiteral("Toggle between 2D and 3D mode"), true);
-    actExplode = MakeAction(this, "actExplode", QStringLiteral("Explode Biggest"), QStringLiteral("Shows biggest pie cut out"), true);
-    actElypticPie = MakeAction(this, "actElypticPie", QStringLiteral("Show elyptic pie"), {}, true);
-    actFreeSpace = MakeAction(this, "actFreeSpace", QStringLiteral("Show free space"), QStringLiteral("Include free space"), true);
-    actShowHints2 = MakeAction(this, "actShowHints2", QStringLiteral("Toggle hints"), {}, true);
-    actRotateLeft = MakeAction(this, "actRotateLeft", QStringLiteral("Rotate left"), QStringLiteral("Rotate pie chart"), true);
-    actRotateLeft->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
-    actRotateRight = MakeAction(this, "actRotateRight", QStringLiteral("Rotate right"), {}, true);
-    actRotateRight->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
     rotateGroup_ = new QActionGroup(this);
     rotateGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     rotateGroup_->addAction(actRotateLeft);
     rotateGroup_->addAction(actRotateRight);
 
-    actBarsSpread = MakeAction(this, "actBarsSpread", QStringLiteral("Bars spread"), QStringLiteral("Bars spread"), false);
-    actBarsUp = MakeAction(this, "actBarsUp", QStringLiteral("Bars one page up"), QStringLiteral("Bars one page up"), false);
-    actBarsDown = MakeAction(this, "actBarsDown", QStringLiteral("Bars one page down"), QStringLiteral("Bars one page down"), false);
-    actBarsNormal = MakeAction(this, "actBarsNormal", QStringLiteral("Bars normal"), QStringLiteral("Bars normal"), false);
     QStyle* style = bars_->style();
-    actBarsSpread->setIcon(style->standardIcon(QStyle::SP_TitleBarUnshadeButton));
-    actBarsUp->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
-    actBarsDown->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
-    actBarsNormal->setIcon(style->standardIcon(QStyle::SP_TitleBarShadeButton));
 
     ChartPopUp = new QMenu(bars_);
     ChartPopUp->setObjectName(QStringLiteral("ChartPopUp"));
@@ -79,24 +60,24 @@ ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
     Contentoffolder1->setObjectName(QStringLiteral("Contentoffolder1"));
     Contentoffolder1->setToolTipsVisible(true);
     ChartPopUp->addSeparator();
-    actPoPDelFolder = MakeAction(this, "actPoPDelFolder", QStringLiteral("Delete folder to recycle bin"), {}, false);
+    actPoPDelFolder = MakeAction(this, "actPoPDelFolder", QStringLiteral("Delete folder to recycle bin"));
     actPoPDelFolder->setIcon(style->standardIcon(QStyle::SP_TrashIcon));
     ChartPopUp->addAction(actPoPDelFolder);
-    actPopMoveFolder = MakeAction(this, "actPopMoveFolder", QStringLiteral("Move folder to zip archive"), {}, false);
+    actPopMoveFolder = MakeAction(this, "actPopMoveFolder", QStringLiteral("Move folder to zip archive"));
     ChartPopUp->addAction(actPopMoveFolder);
     ChartPopUp->addSeparator();
-    actPopRefresh = MakeAction(this, "actPopRefresh", QStringLiteral("Refresh charts"), {}, false);
+    actPopRefresh = MakeAction(this, "actPopRefresh", QStringLiteral("Refresh charts"));
     actPopRefresh->setIcon(style->standardIcon(QStyle::SP_BrowserReload));
     ChartPopUp->addAction(actPopRefresh);
     ChartPopUp->addSeparator();
-    actPopShowInVantu = MakeAction(this, "actPopShowInVantu", QStringLiteral("Show in Vantu Explorer"), {}, false);
+    actPopShowInVantu = MakeAction(this, "actPopShowInVantu", QStringLiteral("Show in Vantu Explorer"));
     actPopShowInVantu->setIcon(style->standardIcon(QStyle::SP_DirIcon));
-    actPopShowinExpl = MakeAction(this, "actPopShowinExpl", QStringLiteral("Show in Explorer"), {}, false);
+    actPopShowinExpl = MakeAction(this, "actPopShowinExpl", QStringLiteral("Show in Explorer"));
     actPopShowinExpl->setIcon(style->standardIcon(QStyle::SP_DirLinkIcon));
     ChartPopUp->addAction(actPopShowInVantu);
     ChartPopUp->addAction(actPopShowinExpl);
     ChartPopUp->addSeparator();
-    Properties1 = MakeAction(this, "Properties1", QStringLiteral("Properties"), {}, false);
+    Properties1 = MakeAction(this, "Properties1", QStringLiteral("Properties"));
     Properties1->setIcon(style->standardIcon(QStyle::SP_FileDialogInfoView));
     ChartPopUp->addAction(Properties1);
     bars_->SetPopupMenu(ChartPopUp);
@@ -140,17 +121,8 @@ ChartsController::ChartsController(Bars* bars, Pies* pies, QObject* parent)
     connect(actPopRefresh, &QAction::triggered, this, [this] {
         if (currentFolder_) emit refreshBranchRequested();
     });
-    connect(actPopShowInVantu, &QAction::triggered, this, [this] {
-        emit syncExplorerTreeRequested(currentPath_);
-        emit rightPageRequested(3);
-        emit leftPageRequested(0);
-        emit statusTextRequested(0, Decode(currentPath_));
-    });
-    connect(actPopShowinExpl, &QAction::triggered, this, [this] {
-        emit showInFileManagerRequested(currentPath_);
-        emit leftPageRequested(0);
-        emit statusTextRequested(0, Decode(currentPath_));
-    });
+    connect(actPopShowInVantu, &QAction::triggered, this, [this] { emit showInExplorerRequested(currentPath_); });
+    connect(actPopShowinExpl, &QAction::triggered, this, [this] { emit showInFileManagerRequested(currentPath_); });
     connect(Properties1, &QAction::triggered, this, [this] {
         if (currentFolder_) emit folderPropertiesRequested(currentPath_);
     });
@@ -239,10 +211,10 @@ void ChartsController::SetCurrentFolder(TSizeFolder* folder) {
     UpdateActions();
 }
 
-void ChartsController::ShowFolderCharts(TSizeFolder* folder) {
+void ChartsController::ShowFolderCharts(TSizeFolder* folder, SortMode mode) {
     if (!folder) return;
     bars_->SetPointsPerPage(0);
-    SortForCharts(*folder, sortMode_);
+    SortForCharts(*folder, mode);
     ChartBuildOptions options;
     options.scanAllDrives = scanAllDrives_;
     options.showFreeSpace = actFreeSpace->isChecked();
@@ -264,19 +236,6 @@ void ChartsController::ShowFolderCharts(TSizeFolder* folder) {
     }
     currentFolder_ = folder;
     UpdateActions();
-}
-
-void ChartsController::ShowFolderByPath(const std::string& path) {
-    std::error_code ec;
-    if (!tree_ || path.empty() || !std::filesystem::is_directory(path, ec)) return;
-    // FindFolder drops one trailing slash; the root "/" must not become "" on the way.
-    TSizeFolder* folder = tree_->FindFolder(path == "/" ? std::string("//") : path);
-    if (!folder) return;
-    currentFolder_ = folder;
-    emit currentFolderChanged(folder);
-    ShowFolderCharts(folder);
-    emit goToPathRequested(path);
-    emit selectFolderRowRequested(folder);
 }
 
 void ChartsController::ClearCharts() {
@@ -314,7 +273,7 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
     // A gone folder has nothing to show; its pop-up acts on the folder shown.
     if (entry.kind == ChartEntryKind::GoneFolder && button == Qt::LeftButton) return;
     const std::string base = currentFolder_->Path() == kAllDrives ? std::string() : WithSlash(currentFolder_->Path());
-    if (chart == bars_) emit leftPageRequested(1);
+    if (chart == bars_) emit treeListRequested();
     // The entry's own path rather than base + label: labels are for display and may have lost
     // bytes that are not valid in the locale's encoding.
     const std::string target = entry.kind == ChartEntryKind::Folder ? WithSlash(entry.path) : base;
@@ -325,17 +284,15 @@ void ChartsController::OnEntryClicked(ChartView* chart, int index, Qt::MouseButt
         chartTargetIsFolder_ = entry.kind == ChartEntryKind::Folder;
         UpdateActions();
         emit chartTargetPathChanged(target);
-    } else if (drillDown_) {
-        drillDown_(target);
     } else {
-        ShowFolderByPath(target);
+        emit drillDownRequested(target);
     }
 }
 
 void ChartsController::OnEntryHovered(ChartView* chart, int index) {
     if (chart == pies_) QToolTip::hideText();
     const QString text = index >= 0 ? HoverText(chart, index) : QString();
-    emit statusTextRequested(2, text);
+    emit hoverTextChanged(text);
     chart->setToolTip(text + QStringLiteral("\nLeft click to visualize folder\nRight click to open menu"));
 }
 
@@ -405,11 +362,7 @@ void ChartsController::FillFolderMenu(QMenu* menu, const std::string& folder) {
             const QString size = SizeCellText(static_cast<double>(e.size) / 1024.0 / 1024.0);
             QAction* item = menu->addAction(icons_->icon(QFileInfo(qpath)), caption + QLatin1Char('\t') + size);
             item->setToolTip(qpath);
-            connect(item, &QAction::triggered, this, [this, path, qpath] {
-                emit openWithShellRequested(path);
-                emit leftPageRequested(0);
-                emit statusTextRequested(0, qpath);
-            });
+            connect(item, &QAction::triggered, this, [this, path] { emit openWithShellRequested(path); });
         }
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The controller of the bar and pie charts: builds both from the current folder, turns clicks
-// into drill-downs and popup targets, owns the chart options, the bar paging actions, the pie
-// rotation and the chart popup. Everything the window must do in reply is a signal; settings
-// go in and out as a plain ChartOptions value.
+// into drill-down requests and popup targets, carries out the window's chart options, bar paging
+// and pie rotation actions, and owns the chart popup. Everything the window must do in reply is
+// a signal; settings go in and out as a plain ChartOptions value.
 
 #include <QObject>
 #include <QString>
@@ -10,8 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "views/chart_actions.h"
 #include "views/chart_model.h"
 #include "views/comparison.h"
+#include "views/sort_mode.h"
 
 class QAction;
 class QActionGroup;
@@ -48,32 +50,26 @@ struct ChartOptions {
 class ChartsController : public QObject {
     Q_OBJECT
 public:
-    ChartsController(Bars* bars, Pies* pies, QObject* parent = nullptr);
+    ChartsController(Bars* bars, Pies* pies, const ChartActions& actions, QObject* parent = nullptr);
     ~ChartsController() override;
 
     // Window state the charts read.
     void SetTree(TSizeTree* tree) { tree_ = tree; }
     void SetScanAllDrives(bool on) { scanAllDrives_ = on; }
-    void SetSortMode(int mode) { sortMode_ = mode; }
     void SetCurrentPath(const std::string& path) { currentPath_ = path; }
     const std::string& CurrentPath() const { return currentPath_; }
     // CurrentFolder as the window holds it; none disables the folder commands.
     void SetCurrentFolder(TSizeFolder* folder);
     TSizeFolder* CurrentFolder() const { return currentFolder_; }
     void SetDriveQuery(DriveQuery q) { drives_ = std::move(q); }
-    // Who carries out a left-click drill-down; unset: ShowFolderByPath of this controller.
-    void SetDrillDown(std::function<void(const std::string& path)> drillDown) { drillDown_ = std::move(drillDown); }
     // Whether "Properties" has a dialog to open; off keeps the entry disabled.
     void SetPropertiesAvailable(bool on);
 
     void SetOptions(const ChartOptions& options);
     ChartOptions Options() const;
 
-    // Rebuilds both charts for folder (sorting its children by the sort mode); none: nothing.
-    void ShowFolderCharts(TSizeFolder* folder);
-    // Drill-down: nothing when the folder is not on disk; else the tree's folder of that path
-    // (the top folder when unknown) becomes current and is shown.
-    void ShowFolderByPath(const std::string& path);
+    // Rebuilds both charts for folder, its children sorted in mode; none: nothing.
+    void ShowFolderCharts(TSizeFolder* folder, SortMode mode);
     // The tree is about to be emptied: drop every reference into it (the comparison too).
     void ClearCharts();
     // The comparison with an older tree (null: none) and whether the bar chart shows each
@@ -98,7 +94,7 @@ public:
     Bars* bars() const { return bars_; }
     Pies* pies() const { return pies_; }
 
-    // Chart options.
+    // The window's actions (see ChartActions).
     QAction* actLabels;
     QAction* actshowLegend;
     QAction* act3D;
@@ -108,7 +104,6 @@ public:
     QAction* actShowHints2;
     QAction* actRotateLeft;
     QAction* actRotateRight;
-    // Bar paging.
     QAction* actBarsSpread;
     QAction* actBarsUp;
     QAction* actBarsDown;
@@ -125,18 +120,18 @@ public:
     QTimer* Timer1;
 
 signals:
-    void currentFolderChanged(vantum::TSizeFolder* folder);
     void currentPathChanged(const std::string& path);
     void chartTargetPathChanged(const std::string& path);
-    // GoToPath(path) with the explorer tree following.
-    void goToPathRequested(const std::string& path);
-    void selectFolderRowRequested(vantum::TSizeFolder* folder);
-    void syncExplorerTreeRequested(const std::string& path);
-    // Left panel page (0 explorer tree, 1 size tree list), right panel page (3 explorer list).
-    void leftPageRequested(int page);
-    void rightPageRequested(int page);
-    void statusTextRequested(int panel, const QString& text);
+    // A left click on an entry: the folder of path (with a trailing slash) is to be shown.
+    void drillDownRequested(const std::string& path);
+    // A click on the bar chart: the size tree list goes beside it.
+    void treeListRequested();
+    // The text of the entry under the mouse (empty: none).
+    void hoverTextChanged(const QString& text);
+    // A file of "Folder content": opened by the desktop.
     void openWithShellRequested(const std::string& path);
+    // "Show in Vantu Explorer": the folder in the window's explorer pane.
+    void showInExplorerRequested(const std::string& path);
     // "Show in Explorer": the folder in the desktop's file manager.
     void showInFileManagerRequested(const std::string& path);
     void refreshBranchRequested();
@@ -172,9 +167,7 @@ private:
     bool chartTargetIsFolder_ = false;
     bool scanAllDrives_ = false;
     bool partial_ = false;
-    int sortMode_ = 0;
     DriveQuery drives_;
-    std::function<void(const std::string&)> drillDown_;
     bool propertiesAvailable_ = true;
     bool enableZoom_ = true;
     bool barsGradient_ = true;

@@ -1,7 +1,6 @@
 #include "views/size_tree_list.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
@@ -29,8 +28,9 @@ QAction* MakeAction(QObject* owner, const char* name, const QString& caption) {
 
 }  // namespace
 
-SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewParent)
-    : prompts_(prompts), shell_(std::move(shell)) {
+SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewParent, SizeTreeMenuActions menu)
+    : actExpandSizeTree(menu.expandSizeTree), Action5(menu.collapseSizeTree), prompts_(prompts),
+      shell_(std::move(shell)) {
     vst_ = new TreeLineView(viewParent);
     vst_->setObjectName("vst");
     model_ = new SizeTreeModel(this);
@@ -79,32 +79,10 @@ SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewPar
 
     actExpand = MakeAction(this, "actExpand", "Size tree: Full expand");
     actcollapse = MakeAction(this, "actcollapse", "Size tree: Full collapse");
-    actExpandSizeTree = MakeAction(this, "actExpandSizeTree", "Size Tree expand");
-    Action5 = MakeAction(this, "Action5", "Size Tree collapse");
     for (QAction* a : {actExpand, actExpandSizeTree})
-        connect(a, &QAction::triggered, vst_, &QTreeView::expandAll);
+        if (a) connect(a, &QAction::triggered, vst_, &QTreeView::expandAll);
     for (QAction* a : {actcollapse, Action5})
-        connect(a, &QAction::triggered, vst_, &QTreeView::collapseAll);
-
-    actToggleCharts = MakeAction(this, "actToggleCharts", "Full Size Tree");
-    actToggleCharts->setCheckable(true);
-    actToggleCharts->setToolTip("Toggles Full page \"Size Tree\"");
-    connect(actToggleCharts, &QAction::triggered, this,
-            [this](bool on) { SetFullSizeTree(on, vst_->window()->width()); });
-
-    actSortName = MakeAction(this, "actSortName", "Sort \"Names\"");
-    actSortSize = MakeAction(this, "actSortSize", "Sort \"Size\"");
-    actSortName->setToolTip("Set sort based on Name");
-    actSortSize->setToolTip("Set sort based on size");
-    sortGroup_ = new QActionGroup(this);
-    sortGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);  // mode 2: neither
-    for (QAction* a : {actSortName, actSortSize}) {
-        a->setCheckable(true);
-        a->setStatusTip("Sort listview and barchart");
-        sortGroup_->addAction(a);
-    }
-    connect(actSortName, &QAction::triggered, this, [this] { SetSortModeFromAction(SortByName); });
-    connect(actSortSize, &QAction::triggered, this, [this] { SetSortModeFromAction(SortBySize); });
+        if (a) connect(a, &QAction::triggered, vst_, &QTreeView::collapseAll);
 
     popup_ = new QMenu(vst_);
     popup_->setObjectName("FolderListPopUp");
@@ -118,7 +96,6 @@ SizeTreeList::SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewPar
     connect(vst_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup_->popup(vst_->viewport()->mapToGlobal(pos)); });
 
-    UpdateSortChecks();
     UpdateEnabled();
 }
 
@@ -193,29 +170,10 @@ void SizeTreeList::ShowTreeRow(const QModelIndex& given) {
     emit goToPath(QFile::decodeName(QByteArray::fromStdString(folder->Path())), true);
 }
 
-void SizeTreeList::ApplySortMode() {
+void SizeTreeList::ApplySortMode(SortMode mode) {
     if (!currentFolder_) return;
-    if (sortMode_ == SortByName) model_->sort(SizeTreeModel::ColName, Qt::AscendingOrder);
-    else if (sortMode_ == SortBySize) model_->sort(SizeTreeModel::ColCumulated, Qt::DescendingOrder);
-    UpdateSortChecks();
-}
-
-void SizeTreeList::LoadSortMode(int mode) {
-    sortMode_ = mode;
-    UpdateSortChecks();
-}
-
-void SizeTreeList::SetSortModeFromAction(int mode) {
-    sortMode_ = mode;
-    UpdateSortChecks();
-    emit sortModeChanged(mode);
-    ApplySortMode();
-    emit chartsRebuildRequested();
-}
-
-void SizeTreeList::UpdateSortChecks() {
-    actSortName->setChecked(sortMode_ == SortByName);
-    actSortSize->setChecked(sortMode_ == SortBySize);
+    if (mode == SortMode::ByName) model_->sort(SizeTreeModel::ColName, Qt::AscendingOrder);
+    else if (mode == SortMode::BySize) model_->sort(SizeTreeModel::ColCumulated, Qt::DescendingOrder);
 }
 
 void SizeTreeList::HeaderClicked(int column) {
@@ -230,9 +188,8 @@ void SizeTreeList::SetCurrentFolder(TSizeFolder* folder) {
 
 void SizeTreeList::UpdateEnabled() {
     const bool has = currentFolder_ != nullptr;
-    actExpandSizeTree->setEnabled(has);
-    Action5->setEnabled(has);
-    actToggleCharts->setEnabled(has);
+    for (QAction* a : {actExpandSizeTree, Action5})
+        if (a) a->setEnabled(has);
     MnuDeleteFolder->setEnabled(has);
 }
 
@@ -240,22 +197,12 @@ int SizeTreeList::ChangeWidth() const {
     return model_->columnCount() > SizeTreeModel::ColChange ? vst_->header()->sectionSize(SizeTreeModel::ColChange) : 0;
 }
 
-void SizeTreeList::SetFullSizeTree(bool on, int clientWidth) {
-    emit sizeTreePageRequested();
-    if (on) {
-        emit panelLayoutRequested(clientWidth, true);
-        const QHeaderView* h = vst_->header();
-        vst_->setColumnWidth(SizeTreeModel::ColBar,
-                             FullSizeTreeBarWidth(clientWidth, h->sectionSize(SizeTreeModel::ColName),
-                                                  h->sectionSize(SizeTreeModel::ColFiles),
-                                                  h->sectionSize(SizeTreeModel::ColCumulated) + ChangeWidth()));
-    } else {
-        emit panelLayoutRequested(kRestoredPanelWidth, false);
-    }
-}
-
-void SizeTreeList::WindowResized(int clientWidth) {
-    if (actToggleCharts->isChecked()) SetFullSizeTree(true, clientWidth);
+void SizeTreeList::FitBarColumn(int clientWidth) {
+    const QHeaderView* h = vst_->header();
+    vst_->setColumnWidth(SizeTreeModel::ColBar,
+                         FullSizeTreeBarWidth(clientWidth, h->sectionSize(SizeTreeModel::ColName),
+                                              h->sectionSize(SizeTreeModel::ColFiles),
+                                              h->sectionSize(SizeTreeModel::ColCumulated) + ChangeWidth()));
 }
 
 void SizeTreeList::OpenWithExplorer() {

@@ -1,7 +1,8 @@
 #pragma once
 // The size tree list `vst` and its commands: filling, selecting and showing rows, sorting,
-// expanding, the "Full Size Tree" layout and the pop-up menu. The main window places the view,
-// owns CurrentFolder and CurrentPath, and answers the signals.
+// expanding, the bar column of "Full Size Tree" and the pop-up menu. The main window places the
+// view, owns CurrentFolder, CurrentPath, the sort mode and the menu actions, and answers the
+// signals.
 
 #include <QObject>
 #include <QPointer>
@@ -15,9 +16,9 @@
 #include "views/comparison.h"
 #include "views/folder_shell.h"
 #include "views/size_bar_delegate.h"
+#include "views/sort_mode.h"
 
 class QAction;
-class QActionGroup;
 class QMenu;
 class QWidget;
 
@@ -32,13 +33,17 @@ class SizeTreeModel;
 // Width of the bar column that lets the bars use a panel's spare room; never negative.
 int FullSizeTreeBarWidth(int panelWidth, int nameWidth, int filesWidth, int cumulatedWidth);
 
+// The window's menu entries that the list carries out ("Size Tree expand", "Size Tree
+// collapse"); they are enabled while there is a current folder. Null: none.
+struct SizeTreeMenuActions {
+    QAction* expandSizeTree = nullptr;
+    QAction* collapseSizeTree = nullptr;
+};
+
 class SizeTreeList : public QObject {
     Q_OBJECT
 public:
-    enum SortModes { SortByName = 0, SortBySize = 1, Unsorted = 2 };
-    static constexpr int kRestoredPanelWidth = 200;
-
-    SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewParent = nullptr);
+    SizeTreeList(Prompts& prompts, FolderShell shell, QWidget* viewParent = nullptr, SizeTreeMenuActions menu = {});
     ~SizeTreeList() override;
 
     QTreeView* View() const { return vst_; }
@@ -63,17 +68,14 @@ public:
     void SelectFolderRow(const TSizeFolder* folder);
     // The given row, else the focused one, else the first: its folder becomes current.
     void ShowTreeRow(const QModelIndex& row = {});
-    // Sorts the rows in the current mode; redrawing the charts is the caller's.
-    void ApplySortMode();
+    // Sorts the rows in mode (nothing while there is no current folder); redrawing the charts
+    // is the caller's.
+    void ApplySortMode(SortMode mode);
 
-    int SortMode() const { return sortMode_; }
-    // The mode loaded from the settings; sets the check marks, sorts nothing.
-    void LoadSortMode(int mode);
     TSizeFolder* CurrentFolder() const { return currentFolder_; }
 
-    // On: the list takes clientWidth and its bar column the spare room; off: the left panel
-    // goes back to 200 pixels and the columns stay.
-    void SetFullSizeTree(bool on, int clientWidth);
+    // "Full Size Tree": the list spans clientWidth and its bar column takes the spare room.
+    void FitBarColumn(int clientWidth);
     // "open with explorer" on the selected row.
     void OpenWithExplorer();
 
@@ -83,11 +85,8 @@ public:
 
     QAction* actExpand = nullptr;
     QAction* actcollapse = nullptr;
-    QAction* actExpandSizeTree = nullptr;
-    QAction* Action5 = nullptr;
-    QAction* actToggleCharts = nullptr;
-    QAction* actSortName = nullptr;
-    QAction* actSortSize = nullptr;
+    QAction* actExpandSizeTree = nullptr;  // the window's, may be null
+    QAction* Action5 = nullptr;            // the window's, may be null
     QAction* actSizeTreeOpenwithexplorer = nullptr;
     QAction* MnuDeleteFolder = nullptr;
     QAction* MoveFolder1 = nullptr;  // "Move to archive"
@@ -96,22 +95,12 @@ public slots:
     // The window's CurrentFolder (null for none); enables the commands that need one.
     void SetCurrentFolder(vantum::TSizeFolder* folder);
     void SetUseExternalExplorer(bool on) { useExternalExplorer_ = on; }
-    // The window's resize handler: keeps the bar column filling the width in full-tree mode.
-    void WindowResized(int clientWidth);
 
 signals:
     // A row click made this folder current: CurrentFolder := folder, then its charts.
     void currentFolderChosen(vantum::TSizeFolder* folder);
     // GoToPath(path, followTree).
     void goToPath(const QString& path, bool followTree);
-    // One of the list's own sort commands changed the order: the charts of CurrentFolder are
-    // to be rebuilt.
-    void chartsRebuildRequested();
-    void sortModeChanged(int mode);
-    // Show the size tree page of the left panel.
-    void sizeTreePageRequested();
-    // The left panel's width; rightHidden: the right panel gets width 0.
-    void panelLayoutRequested(int leftWidth, bool rightHidden);
     // Show the explorer list page of the right panel.
     void explorerListRequested();
     // "Delete to Recycle Bin" on the focused row's folder.
@@ -120,8 +109,6 @@ signals:
     void moveToArchiveRequested(vantum::TSizeFolder* folder);
 
 private:
-    void SetSortModeFromAction(int mode);
-    void UpdateSortChecks();
     void UpdateEnabled();
     // Width of the change column while a comparison shows it, else 0.
     int ChangeWidth() const;
@@ -132,10 +119,8 @@ private:
     SizeTreeModel* model_;
     SizeBarScale maxFolderSize_;
     double changeScale_ = 0;
-    QActionGroup* sortGroup_;
     QMenu* popup_;
     TSizeFolder* currentFolder_ = nullptr;
-    int sortMode_ = SortByName;
     bool useExternalExplorer_ = false;
     Qt::SortOrder headerDirection_ = Qt::AscendingOrder;
 };

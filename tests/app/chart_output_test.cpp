@@ -19,6 +19,7 @@
 #include "views/chart_output.h"
 #include "views/chart_view.h"
 #include "views/size_tree_list.h"
+#include "views_window.h"
 #include "window_harness.h"
 
 using namespace vantum;
@@ -36,13 +37,9 @@ QString PdfText(const QString& pdf) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-struct Window : vantum::test::TestWindow {
-    SizeViews* sv = nullptr;
+struct Window : vantum::test::ViewsWindow {
     TempDir dir;
     Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
         dir.write("T/Alpha/a.bin", std::string(60000, 'a'));
         dir.write("T/Beta/Gamma/g.bin", std::string(30000, 'g'));
         window->resize(900, 600);

@@ -28,6 +28,7 @@
 #include "views/size_ranking_model.h"
 #include "views/size_tree_list.h"
 #include "views/size_tree_model.h"
+#include "views_window.h"
 #include "window_harness.h"
 
 using namespace vantum;
@@ -37,26 +38,15 @@ using vantum::test::TestWindow;
 
 namespace {
 
+using vantum::test::ScanFolder;
+
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-struct Window : TestWindow {
-    SizeViews* sv = nullptr;
-    Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
-    }
+struct Window : vantum::test::ViewsWindow {
     views::SizeTreeModel& ListModel() { return *sv->List().Model(); }
     ComparisonController& Comparison() { return window->Comparison(); }
     AppActions& Actions() { return window->Actions(); }
 };
-
-void ScanFolder(Window& w, const std::string& path) {
-    w->Nav().GoToPath(Q(path), false);
-    w->Actions().actRun->trigger();
-    ASSERT_TRUE(vantum::test::WaitUntilIdle(*w));
-    ASSERT_NE(w->Nav().CurrentFolder(), nullptr);
-}
 
 // The row of the top folder's child with this display name, or an invalid index.
 QModelIndex ChildRow(views::SizeTreeModel& m, const QString& name) {

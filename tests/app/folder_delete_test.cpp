@@ -22,6 +22,7 @@
 #include "views/size_tree_list.h"
 #include "views/size_tree_model.h"
 #include "tabc_folders.h"
+#include "views_window.h"
 #include "window_harness.h"
 
 using namespace vantum;
@@ -32,33 +33,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using vantum::test::ScanFolder;
+
 using Fixture = vantum::test::TabcFolders;
 
-struct Window : TestWindow {
-    SizeViews* sv = nullptr;
-    Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
-    }
-    views::ChartsController& Charts() { return sv->Charts(); }
-    views::SizeTreeList& List() { return sv->List(); }
-    views::SizeRanking& Ranking() { return sv->Ranking(); }
-};
-
-void ScanFolder(Window& w, const std::string& path) {
-    w->Nav().GoToPath(QString::fromStdString(path), false);
-    w->Actions().actRun->trigger();
-    ASSERT_TRUE(vantum::test::WaitUntilIdle(*w));
-    ASSERT_NE(w->Nav().CurrentFolder(), nullptr);
-}
-
-int EntryIndex(const views::ChartsController& c, const QString& label) {
-    auto model = c.Model();
-    for (int i = 0; model && i < model->count(); ++i)
-        if (model->entries[static_cast<size_t>(i)].label == label) return i;
-    return -1;
-}
+using Window = vantum::test::ViewsWindow;
+using vantum::test::EntryIndex;
 
 // What the home trash holds from below folder (the tests of this program share one trash).
 std::vector<platform::TrashedItem> HomeTrash(const std::string& folder) {

@@ -5,14 +5,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QTest>
 #include <filesystem>
 #include <unistd.h>
 
 #include "app/file_manager.h"
 #include "app/folder_properties.h"
+#include "app/gauge_status.h"
 #include "app/navigation.h"
 #include "app/size_views.h"
+#include "app/window_layout.h"
 #include "core/size_tree.h"
 #include "views/bar_chart.h"
 #include "views/charts_controller.h"
@@ -63,9 +67,7 @@ TEST(FolderShell, ShowInExplorerAndPropertiesGoToTheFileManagerElseToOurWindow) 
     const std::string a = dir.mkdir("T/A");
     dir.write("T/A/a.bin", std::string(5000, 'a'));
     TestWindow w;
-    auto views = std::make_unique<SizeViews>(*w.window);
-    SizeViews* sv = views.get();
-    w->SetAnalyserViews(std::move(views));
+    SizeViews* sv = &w->InstallSizeViews();
     auto log = std::make_shared<RecordingFileManager::Log>();
     sv->SetFileManager(std::make_unique<RecordingFileManager>(log));
     w->Nav().GoToPath(QString::fromStdString(t), false);
@@ -75,9 +77,35 @@ TEST(FolderShell, ShowInExplorerAndPropertiesGoToTheFileManagerElseToOurWindow) 
     views::ChartsController& c = sv->Charts();
     emit c.bars()->entryClicked(0, Qt::RightButton);  // A, the only folder
     ASSERT_EQ(c.CurrentPath(), a + "/");
+    ASSERT_EQ(w->Widgets().fpc2->currentIndex(), kSizeTreePage);
     c.actPopShowinExpl->trigger();
     EXPECT_EQ(log->shown, std::vector<std::string>{a + "/"});
     EXPECT_TRUE(w.opened.empty());
+    // The explorer tree and the folder's path come beside it.
+    EXPECT_EQ(w->Widgets().fpc2->currentIndex(), kExplorerTreePage);
+    EXPECT_EQ(w->Status().Panel(0), QString::fromStdString(a + "/"));
+
+    // "Show in Vantu Explorer": the window's own explorer pane shows the folder.
+    w->Widgets().fpc2->setCurrentIndex(kSizeTreePage);
+    c.actPopShowInVantu->trigger();
+    EXPECT_EQ(w->Widgets().pages->currentIndex(), kExplorerPage);
+    EXPECT_EQ(w->Widgets().fpc2->currentIndex(), kExplorerTreePage);
+    EXPECT_EQ(w->Nav().SelectedTreePath(), QString::fromStdString(a));
+    EXPECT_EQ(w->Status().Panel(0), QString::fromStdString(a + "/"));
+
+    // A file of "Folder content" opens through the desktop, its path in the status bar.
+    w->Widgets().fpc2->setCurrentIndex(kSizeTreePage);
+    emit c.ChartPopUp->aboutToShow();
+    QAction* file = nullptr;
+    for (QAction* item : c.Contentoffolder1->actions())
+        if (item->text().startsWith("a.bin")) file = item;
+    ASSERT_NE(file, nullptr);
+    file->trigger();
+    ASSERT_EQ(w.opened.size(), 1u);
+    EXPECT_EQ(w.opened[0].toLocalFile(), QString::fromStdString(a + "/a.bin"));
+    EXPECT_EQ(w->Widgets().fpc2->currentIndex(), kExplorerTreePage);
+    EXPECT_EQ(w->Status().Panel(0), QString::fromStdString(a + "/a.bin"));
+    w.opened.clear();
 
     // The file manager offers properties: nothing of ours opens.
     log->offersProperties = true;

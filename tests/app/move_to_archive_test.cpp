@@ -17,6 +17,7 @@
 #include "views/charts_controller.h"
 #include "views/size_ranking.h"
 #include "views/size_tree_list.h"
+#include "views_window.h"
 #include "window_harness.h"
 
 using namespace vantum;
@@ -27,21 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Window : TestWindow {
-    SizeViews* sv = nullptr;
-    Window() {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
-    }
-};
+using vantum::test::ScanFolder;
 
-void ScanFolder(Window& w, const std::string& path) {
-    w->Nav().GoToPath(QString::fromStdString(path), false);
-    w->Actions().actRun->trigger();
-    ASSERT_TRUE(vantum::test::WaitUntilIdle(*w));
-    ASSERT_NE(w->Nav().CurrentFolder(), nullptr);
-}
+using Window = vantum::test::ViewsWindow;
 
 std::set<std::string> Names(const std::string& dir) {
     std::set<std::string> names;

@@ -14,6 +14,7 @@
 #include "app/navigation.h"
 #include "gui/path_text.h"
 #include "core/size_tree.h"
+#include "tabc_folders.h"
 #include "window_harness.h"
 #include "support/qt_text.h"
 
@@ -24,27 +25,11 @@ using vantum::test::TestWindow;
 
 namespace {
 
+using vantum::test::ScanFolder;
+
 using vantum::test::Q;
 
-// T with A below it and B below A, each with a small file.
-struct Fixture {
-    TempDir dir;
-    std::string t, a, b;
-    Fixture() {
-        t = dir.mkdir("T");
-        a = dir.mkdir("T/A");
-        b = dir.mkdir("T/A/B");
-        dir.write("T/A/a.bin", std::string(1000, 'a'));
-        dir.write("T/A/B/b.bin", std::string(2000, 'b'));
-    }
-};
-
-void ScanFolder(TestWindow& t, const std::string& path) {
-    t->Nav().GoToPath(Q(path), false);
-    t->Actions().actRun->trigger();
-    ASSERT_TRUE(vantum::test::WaitUntilIdle(*t));
-    ASSERT_NE(t->Nav().CurrentFolder(), nullptr);
-}
+using Fixture = vantum::test::TabcFolders;
 
 TEST(Navigation, GoToPathExistingMissingAndAllDrives) {
     Fixture f;

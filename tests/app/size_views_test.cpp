@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <filesystem>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include "gui/path_text.h"
 #include "app/size_views.h"
 #include "app/tree_file_controller.h"
+#include "app/view_switches.h"
 #include "app/window_layout.h"
 #include "core/size_tree.h"
 #include "settings/ini_file.h"
@@ -29,6 +32,7 @@
 #include "views/size_tree_list.h"
 #include "views/size_tree_model.h"
 #include "tabc_folders.h"
+#include "views_window.h"
 #include "window_harness.h"
 #include "support/qt_text.h"
 
@@ -39,38 +43,14 @@ using vantum::test::TestWindow;
 
 namespace {
 
+using vantum::test::ScanFolder;
+
 using vantum::test::Q;
 
 using Fixture = vantum::test::TabcFolders;
 
-// A test window with the real views in place of the recording ones.
-struct Window : TestWindow {
-    SizeViews* sv = nullptr;
-    explicit Window(std::string settingsPath = {}) : TestWindow(std::move(settingsPath)) {
-        auto views = std::make_unique<SizeViews>(*window);
-        sv = views.get();
-        window->SetAnalyserViews(std::move(views));
-    }
-    views::SizeTreeList& List() { return sv->List(); }
-    views::SizeRanking& Ranking() { return sv->Ranking(); }
-    views::ChartsController& Charts() { return sv->Charts(); }
-};
-
-void ScanFolder(Window& w, const std::string& path) {
-    w->Nav().GoToPath(Q(path), false);
-    w->Actions().actRun->trigger();
-    ASSERT_TRUE(vantum::test::WaitUntilIdle(*w));
-    ASSERT_NE(w->Nav().CurrentFolder(), nullptr);
-}
-
-// Index of the chart entry with this label, or -1.
-int EntryIndex(const views::ChartsController& c, const QString& label) {
-    auto model = c.Model();
-    if (!model) return -1;
-    for (int i = 0; i < model->count(); ++i)
-        if (model->entries[static_cast<size_t>(i)].label == label) return i;
-    return -1;
-}
+using Window = vantum::test::ViewsWindow;
+using vantum::test::EntryIndex;
 
 QStringList Labels(const views::ChartsController& c) {
     QStringList out;
@@ -156,6 +136,8 @@ TEST(SizeViews, ChartClicksDrillDownAndUpAndBackReturn) {
     EXPECT_EQ(w.List().Model()->FolderAt(w.List().View()->currentIndex()), a);
     EXPECT_EQ(w->Widgets().fpc2->currentIndex(), kSizeTreePage);
     EXPECT_EQ(Labels(w.Charts()), (QStringList{"B", "<All files in folder>"}));
+    EXPECT_EQ(bars->Title(), "Folder Sizes in: " + Q(f.a));
+    EXPECT_EQ(w.Charts().pies()->Model(), bars->Model());
     EXPECT_TRUE(n.BackHistory().empty());  // a drill-down leaves the trail alone
     ExpectViewsConsistent(w);
 
@@ -182,6 +164,79 @@ TEST(SizeViews, ChartClicksDrillDownAndUpAndBackReturn) {
     EXPECT_EQ(n.CurrentPath(), Q(f.a) + "/");
     EXPECT_EQ(Labels(w.Charts()), (QStringList{"B", "<All files in folder>"}));
     ExpectViewsConsistent(w);
+}
+
+TEST(SizeViews, DrillDownToMissingOrUnknownFolders) {
+    Fixture f;
+    Window w;
+    w->Activate();
+    ScanFolder(w, f.t);
+    Navigation& n = w->Nav();
+    TSizeFolder* top = n.CurrentFolder();
+    views::Bars* bars = w.Charts().bars();
+
+    // Gone from disk since the scan: nothing changes.
+    std::filesystem::remove_all(f.c);
+    const views::ChartModel* before = bars->Model();
+    emit bars->entryClicked(EntryIndex(w.Charts(), "C"), Qt::LeftButton);
+    EXPECT_EQ(n.CurrentFolder(), top);
+    EXPECT_EQ(w.Charts().CurrentFolder(), top);
+    EXPECT_EQ(bars->Model(), before);
+
+    // Created after the scan: the tree does not know it, so the top folder is shown.
+    emit bars->entryClicked(EntryIndex(w.Charts(), "A"), Qt::LeftButton);
+    ASSERT_EQ(n.CurrentFolder()->Path(), f.a);
+    const std::string fresh = f.dir.mkdir("T/new");
+    n.ShowFolderByPath(Q(fresh + "/"));
+    EXPECT_EQ(n.CurrentFolder(), top);
+    EXPECT_EQ(w.Charts().CurrentFolder(), top);
+    EXPECT_EQ(n.CurrentPath(), Q(fresh) + "/");
+    EXPECT_EQ(w.List().Model()->FolderAt(w.List().View()->currentIndex()), top);
+}
+
+TEST(SizeViews, SortCommandsAndFullSizeTreeReachTheListAndTheCharts) {
+    Fixture f;
+    f.dir.write("T/D/d.bin", std::string(60000, 'd'));  // between A and C in size, last by name
+    Window w;
+    w->Activate();
+    ScanFolder(w, f.t);
+    AppActions& a = w->Actions();
+    TSizeFolder* top = w->Tree().Top();
+    auto* list = w.List().Model();
+    auto rows = [&] {
+        QStringList names;
+        const QModelIndex topRow = list->IndexOf(top);
+        for (int r = 0; r < list->rowCount(topRow); ++r)
+            names << Q(list->FolderAt(list->index(r, 0, topRow))->Name);
+        return names;
+    };
+    const QString files = "<All files in folder>";
+
+    a.actSortSize->trigger();
+    EXPECT_TRUE(a.actSortSize->isChecked());
+    EXPECT_FALSE(a.actSortName->isChecked());
+    EXPECT_EQ(rows(), (QStringList{"A", "D", "C"}));
+    EXPECT_EQ(Labels(w.Charts()), (QStringList{"C", "D", "A", files}));  // the largest bar on top
+
+    a.actSortName->trigger();
+    EXPECT_TRUE(a.actSortName->isChecked());
+    EXPECT_FALSE(a.actSortSize->isChecked());
+    EXPECT_EQ(rows(), (QStringList{"A", "C", "D"}));
+    EXPECT_EQ(Labels(w.Charts()), (QStringList{"D", "C", "A", files}));  // A reads from the top
+    ASSERT_EQ(w.Charts().CurrentFolder(), top);
+
+    // Full Size Tree: the list spans the window and its bars take the spare room.
+    w->Widgets().fpc2->setCurrentIndex(kExplorerTreePage);
+    a.actToggleCharts->trigger();
+    EXPECT_EQ(w->Widgets().fpc2->currentIndex(), kSizeTreePage);
+    EXPECT_GT(w->Switches().DirPanelWidth(), w->width() - 20);
+    const QHeaderView* h = w.List().View()->header();
+    EXPECT_EQ(h->sectionSize(views::SizeTreeModel::ColBar),
+              views::FullSizeTreeBarWidth(w->width(), h->sectionSize(views::SizeTreeModel::ColName),
+                                          h->sectionSize(views::SizeTreeModel::ColFiles),
+                                          h->sectionSize(views::SizeTreeModel::ColCumulated)));
+    a.actToggleCharts->trigger();
+    EXPECT_EQ(w->Switches().DirPanelWidth(), 200);
 }
 
 TEST(SizeViews, ListAndRankingClicksMoveTheWindowsFolderAndPath) {
@@ -329,7 +384,7 @@ TEST(SizeViews, ChartOptionsComeFromTheSettingsAndGoBackAtExit) {
         EXPECT_FALSE(o.barsGradient);
         EXPECT_FALSE(w.Charts().bars()->Is3D());
         EXPECT_TRUE(w.Charts().pies()->LegendVisible());
-        // The window's menu entry is the charts' own action, enabled.
+        // The charts carry out the window's own action, enabled now.
         QAction* act3D = w->Actions().act3D;
         EXPECT_EQ(act3D, w.Charts().act3D);
         EXPECT_TRUE(act3D->isEnabled());
@@ -361,7 +416,7 @@ TEST(SizeViews, FindEntriesInBothPopUpsAndPlaceholdersBackWhenTheViewsGo) {
     w->Actions().actExpandSizeTree->trigger();
     EXPECT_TRUE(w.List().View()->isExpanded(w.List().Model()->IndexOf(w->Tree().FindFolder(f.a))));
 
-    // Without the views the window keeps working on its placeholders.
+    // Without the views the window keeps working; their actions stay, not available.
     w->SetAnalyserViews(nullptr);
     QAction* act3D = w->Actions().act3D;
     ASSERT_NE(act3D, nullptr);

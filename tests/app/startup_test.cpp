@@ -131,7 +131,7 @@ TEST(Startup, JunkAndBadValuesReadAsDefaults) {
     EXPECT_TRUE(t.prompts.shown.empty());
     EXPECT_EQ(t->geometry().width(), 900);
     EXPECT_EQ(t->Widgets().pages->currentIndex(), 0);
-    EXPECT_EQ(t->Sort().SortMode(), 2);
+    EXPECT_EQ(t->Sort().Mode(), views::SortMode::Unsorted);
     EXPECT_FALSE(t->Actions().actSortName->isChecked());
     EXPECT_FALSE(t->Actions().actSortSize->isChecked());
     // A start folder that is gone leaves no current path, and is kept for the next run.
@@ -171,7 +171,7 @@ TEST(Startup, SettingsRoundTrip) {
         EXPECT_EQ(t->History().Items(), (QStringList{"/srv/", Q(folder) + "/"}));
         EXPECT_TRUE(t->Actions().actFolderHistory->isChecked());
         EXPECT_TRUE(t->Widgets().comboPanel->isVisible());
-        EXPECT_EQ(t->Sort().SortMode(), 1);
+        EXPECT_EQ(t->Sort().Mode(), views::SortMode::BySize);
         EXPECT_TRUE(t->Actions().actSortSize->isChecked());
         EXPECT_FALSE(t->Actions().actShowHints2->isChecked());
         EXPECT_EQ(t->Widgets().pages->currentIndex(), kRankingPage);

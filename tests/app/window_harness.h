@@ -2,6 +2,8 @@
 // A main window for tests: scripted prompts, its own settings file, no welcome dialog and no
 // browser; plus the wait for the window to leave its busy state.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTest>
 #include <QUrl>
@@ -12,6 +14,7 @@
 
 #include "app/analyser_views.h"
 #include "app/main_window.h"
+#include "app/navigation.h"
 #include "app/size_log_controller.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
@@ -59,8 +62,8 @@ public:
         log_->selectedRow = f;
         Note("SelectFolderRow");
     }
-    void ApplySortMode(int mode, TSizeFolder*) override {
-        log_->sortMode = mode;
+    void ApplySortMode(views::SortMode mode, TSizeFolder*) override {
+        log_->sortMode = static_cast<int>(mode);
         Note("ApplySortMode");
     }
     void ShowFolderCharts(TSizeFolder* f) override {
@@ -121,5 +124,13 @@ struct TestWindow {
     app::MainWindow* operator->() { return window.get(); }
     app::MainWindow& operator*() { return *window; }
 };
+
+// Scans path with "Scan" and waits for the end; the scan must leave a current folder.
+inline void ScanFolder(TestWindow& t, const std::string& path) {
+    t->Nav().GoToPath(QString::fromStdString(path), false);
+    t->Actions().actRun->trigger();
+    ASSERT_TRUE(WaitUntilIdle(*t));
+    ASSERT_NE(t->Nav().CurrentFolder(), nullptr);
+}
 
 }  // namespace vantum::test

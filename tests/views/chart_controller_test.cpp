@@ -25,21 +25,17 @@ namespace {
 // What the controller asked of the window, in order.
 struct Requests {
     QObject context;  // disconnects everything when the recorder goes
-    std::vector<TSizeFolder*> currentFolder, selectRow;
-    std::vector<std::string> currentPath, target, goTo, shellOpen;
-    std::vector<int> leftPage;
-    std::vector<std::pair<int, QString>> status;
+    std::vector<std::string> currentPath, target, drillDown, shellOpen;
+    int treeList = 0;
+    std::vector<QString> hover;
 
     explicit Requests(ChartsController& c) {
-        QObject::connect(&c, &ChartsController::currentFolderChanged, &context, [this](TSizeFolder* f) { currentFolder.push_back(f); });
-        QObject::connect(&c, &ChartsController::selectFolderRowRequested, &context, [this](TSizeFolder* f) { selectRow.push_back(f); });
         QObject::connect(&c, &ChartsController::currentPathChanged, &context, [this](const std::string& p) { currentPath.push_back(p); });
         QObject::connect(&c, &ChartsController::chartTargetPathChanged, &context, [this](const std::string& p) { target.push_back(p); });
-        QObject::connect(&c, &ChartsController::goToPathRequested, &context, [this](const std::string& p) { goTo.push_back(p); });
+        QObject::connect(&c, &ChartsController::drillDownRequested, &context, [this](const std::string& p) { drillDown.push_back(p); });
         QObject::connect(&c, &ChartsController::openWithShellRequested, &context, [this](const std::string& p) { shellOpen.push_back(p); });
-        QObject::connect(&c, &ChartsController::leftPageRequested, &context, [this](int p) { leftPage.push_back(p); });
-        QObject::connect(&c, &ChartsController::statusTextRequested,
-                         [this](int panel, const QString& t) { status.push_back({panel, t}); });
+        QObject::connect(&c, &ChartsController::treeListRequested, &context, [this] { ++treeList; });
+        QObject::connect(&c, &ChartsController::hoverTextChanged, &context, [this](const QString& t) { hover.push_back(t); });
     }
 };
 
@@ -63,12 +59,13 @@ protected:
         bars_.resize(800, 500);
         pies_.resize(800, 500);
         ctl_.SetTree(&tree_);
-        ctl_.SetSortMode(1);
         ctl_.SetDriveQuery(test::FixedDrives({}, 0));
         ctl_.SetCurrentPath(dir_.path() + "/");
-        ctl_.ShowFolderCharts(top_);
+        Show(top_);
     }
 
+    // The folder's charts, in the window's size order.
+    void Show(TSizeFolder* folder) { ctl_.ShowFolderCharts(folder, SortMode::BySize); }
     int IndexOf(const QString& label) const {
         const ChartModel* m = bars_.Model();
         for (int i = 0; m && i < m->count(); ++i)
@@ -87,7 +84,8 @@ protected:
     TSizeFolder *top_ = nullptr, *a_ = nullptr, *b_ = nullptr;
     Bars bars_;
     Pies pies_;
-    ChartsController ctl_{&bars_, &pies_};
+    test::ChartActionSet actions_;
+    ChartsController ctl_{&bars_, &pies_, actions_.actions};
 };
 
 TEST_F(ChartController, LeftClickDrillsDownRightClickOnlySetsTheTarget) {
@@ -97,26 +95,21 @@ TEST_F(ChartController, LeftClickDrillsDownRightClickOnlySetsTheTarget) {
     EXPECT_EQ(ctl_.ChartTargetPath(), dir_.path() + "/b/");
     EXPECT_EQ(ctl_.CurrentPath(), dir_.path() + "/b/");
     EXPECT_EQ(ctl_.CurrentFolder(), top_);
-    EXPECT_TRUE(r.currentFolder.empty());
-    EXPECT_TRUE(r.goTo.empty());
-    EXPECT_TRUE(r.leftPage.empty());  // only the bar chart shows the tree list page
+    EXPECT_TRUE(r.drillDown.empty());
+    EXPECT_EQ(r.treeList, 0);  // only the bar chart brings the tree list
 
+    // The drill-down is asked of the window, which shows the folder (see the window's tests).
     QTest::mouseClick(&bars_, Qt::LeftButton, {}, BarPoint("a"));
-    EXPECT_EQ(r.leftPage, std::vector<int>{1});
-    EXPECT_EQ(r.currentFolder, std::vector<TSizeFolder*>{a_});
-    EXPECT_EQ(r.selectRow, std::vector<TSizeFolder*>{a_});
-    EXPECT_EQ(r.goTo, std::vector<std::string>{dir_.path() + "/a/"});
-    EXPECT_EQ(ctl_.CurrentFolder(), a_);
+    EXPECT_EQ(r.treeList, 1);
+    EXPECT_EQ(r.drillDown, std::vector<std::string>{dir_.path() + "/a/"});
+    EXPECT_EQ(r.currentPath.back(), dir_.path() + "/a/");
     EXPECT_EQ(ctl_.ChartTargetPath(), dir_.path() + "/b/");
-    EXPECT_EQ(bars_.Title(), QString::fromStdString("Folder Sizes in: " + dir_.path() + "/a"));
-    EXPECT_EQ(pies_.Model(), bars_.Model());
-    EXPECT_EQ(IndexOf("deep"), 0);
 }
 
 TEST_F(ChartController, ShownFolderEntriesDrillIntoTheFolderItself) {
     ctl_.SetDriveQuery(test::FixedDrives({dir_.path()}, 3ull << 30));
     ctl_.actFreeSpace->setChecked(true);
-    ctl_.ShowFolderCharts(top_);
+    Show(top_);
     EXPECT_EQ(bars_.FreeSpaceText(), QStringLiteral("Free Space on disk 3072 MB"));
     EXPECT_EQ(pies_.FreeSpaceText(), bars_.FreeSpaceText());
     for (const QString& label : {kAllFilesLabel, kEmptySpaceLabel}) {
@@ -124,7 +117,7 @@ TEST_F(ChartController, ShownFolderEntriesDrillIntoTheFolderItself) {
         ASSERT_GE(IndexOf(label), 0);
         Requests r(ctl_);
         QTest::mouseClick(&bars_, Qt::LeftButton, {}, BarPoint(label));
-        EXPECT_EQ(r.goTo, std::vector<std::string>{dir_.path() + "/"});
+        EXPECT_EQ(r.drillDown, std::vector<std::string>{dir_.path() + "/"});
         EXPECT_EQ(ctl_.CurrentFolder(), top_);
     }
 }
@@ -136,19 +129,19 @@ TEST_F(ChartController, FreeSpaceIsThatOfTheShownFoldersFileSystemEachTime) {
     ctl_.SetDriveQuery(DriveQuery{[](const std::string&) { return false; },
                                   [&](const std::string& p) { return p.rfind(aPath, 0) == 0 ? 1ull << 30 : topFree; }});
     ctl_.actFreeSpace->setChecked(true);
-    ctl_.ShowFolderCharts(top_);
+    Show(top_);
     EXPECT_EQ(bars_.FreeSpaceText(), QStringLiteral("Free Space on disk 3072 MB"));
-    ctl_.ShowFolderCharts(a_);
+    Show(a_);
     EXPECT_EQ(bars_.FreeSpaceText(), QStringLiteral("Free Space on disk 1024 MB"));
     EXPECT_EQ(bars_.Model()->entries.back().label, kEmptySpaceLabel);
     EXPECT_EQ(bars_.Model()->entries.back().value.units, 10240000);
     // Asked again, not remembered: the disk filled up meanwhile.
     topFree = 2ull << 30;
-    ctl_.ShowFolderCharts(top_);
+    Show(top_);
     EXPECT_EQ(pies_.FreeSpaceText(), QStringLiteral("Free Space on disk 2048 MB"));
     // In all-drives mode there is no one file system: no stale text either.
     ctl_.SetScanAllDrives(true);
-    ctl_.ShowFolderCharts(a_);
+    Show(a_);
     EXPECT_EQ(bars_.FreeSpaceText(), QString());
 }
 
@@ -157,13 +150,13 @@ TEST_F(ChartController, DroppedTreeLeavesNothingAndPartialTreesSaySo) {
     // 1100 MB below a: the values are in GB, and so is the foot text.
     test::AddChild(b_, dir_ / "b/big", 1100);
     b_->SubFoldersSize = 1100;
-    ctl_.ShowFolderCharts(top_);
+    Show(top_);
     EXPECT_EQ(bars_.Model()->unitText, "GB");
     EXPECT_EQ(bars_.FootText(), "Size in GB");
     EXPECT_EQ(pies_.FootText(), "Size in GB");
 
     ctl_.SetPartial(true);
-    ctl_.ShowFolderCharts(top_);
+    Show(top_);
     EXPECT_EQ(bars_.Title(), QString::fromStdString("Folder Sizes in: " + dir_.path() + " (partial)"));
     EXPECT_EQ(pies_.Title(), bars_.Title());
 
@@ -177,33 +170,14 @@ TEST_F(ChartController, DroppedTreeLeavesNothingAndPartialTreesSaySo) {
     EXPECT_EQ(ctl_.CurrentFolder(), nullptr);
 }
 
-TEST_F(ChartController, DrillDownToMissingOrUnknownFolders) {
-    std::filesystem::remove_all(dir_ / "b");
-    Requests r(ctl_);
-    QTest::mouseClick(&bars_, Qt::LeftButton, {}, BarPoint("b"));
-    EXPECT_TRUE(r.goTo.empty());
-    EXPECT_TRUE(r.currentFolder.empty());
-    EXPECT_EQ(ctl_.CurrentFolder(), top_);
-    EXPECT_EQ(bars_.Model(), ctl_.Model().get());
-    EXPECT_EQ(bars_.Title(), QString::fromStdString("Folder Sizes in: " + dir_.path()));
-
-    // Created after the scan: the tree does not know it, so the top folder is shown.
-    ctl_.ShowFolderCharts(a_);
-    dir_.mkdir("new");
-    ctl_.ShowFolderByPath(dir_ / "new/");
-    EXPECT_EQ(ctl_.CurrentFolder(), top_);
-    EXPECT_EQ(r.goTo, std::vector<std::string>{dir_ / "new/"});
-    EXPECT_EQ(r.selectRow, std::vector<TSizeFolder*>{top_});
-}
-
 TEST_F(ChartController, HoverShowsTheMarkTextInThePanelAndTheHint) {
     Requests r(ctl_);
     MoveTo(bars_, BarPoint("b"));
-    ASSERT_FALSE(r.status.empty());
-    EXPECT_EQ(r.status.back(), std::make_pair(2, QStringLiteral("b 12.5 MB")));
+    ASSERT_FALSE(r.hover.empty());
+    EXPECT_EQ(r.hover.back(), QStringLiteral("b 12.5 MB"));
     EXPECT_EQ(bars_.toolTip(), QStringLiteral("b 12.5 MB\nLeft click to visualize folder\nRight click to open menu"));
     MoveTo(bars_, QPoint(2, 2));
-    EXPECT_EQ(r.status.back(), std::make_pair(2, QString()));
+    EXPECT_EQ(r.hover.back(), QString());
 
     ctl_.actShowHints2->trigger();
     QHelpEvent tip(QEvent::ToolTip, QPoint(10, 10), bars_.mapToGlobal(QPoint(10, 10)));
@@ -233,7 +207,7 @@ TEST_F(ChartController, OptionsGoInAndOutAndApplyToBothCharts) {
 TEST_F(ChartController, RotationTurnsThePieEveryTick) {
     ctl_.ClearCharts();
     EXPECT_FALSE(ctl_.actRotateLeft->isEnabled());
-    ctl_.ShowFolderCharts(top_);
+    Show(top_);
     ASSERT_TRUE(ctl_.actRotateLeft->isEnabled());
 
     QSignalSpy ticks(ctl_.Timer1, &QTimer::timeout);
@@ -262,9 +236,9 @@ TEST(ChartPaging, AThousandBarsPageFromTheTop) {
     Bars bars;
     Pies pies;
     bars.resize(800, 600);
-    ChartsController ctl(&bars, &pies);
-    ctl.SetSortMode(2);
-    ctl.ShowFolderCharts(top);
+    test::ChartActionSet actions;
+    ChartsController ctl(&bars, &pies, actions.actions);
+    ctl.ShowFolderCharts(top, SortMode::Unsorted);
     ASSERT_EQ(bars.EntryCount(), 1001);
     EXPECT_TRUE(ctl.actBarsSpread->isEnabled());
     EXPECT_FALSE(ctl.actBarsUp->isEnabled());
@@ -289,7 +263,7 @@ TEST(ChartPaging, AThousandBarsPageFromTheTop) {
     EXPECT_FALSE(ctl.actBarsNormal->isEnabled());
     // A rebuild also shows every bar again.
     ctl.actBarsSpread->trigger();
-    ctl.ShowFolderCharts(top);
+    ctl.ShowFolderCharts(top, SortMode::Unsorted);
     EXPECT_EQ(bars.PointsPerPage(), 0);
 }
 
@@ -317,8 +291,6 @@ TEST_F(ChartController, FolderContentListsThePathLazily) {
     Requests r(ctl_);
     sub->actions()[0]->trigger();
     EXPECT_EQ(r.shellOpen, std::vector<std::string>{dir_ / "b/file.txt"});
-    EXPECT_EQ(r.leftPage, std::vector<int>{0});
-    EXPECT_EQ(r.status.back(), std::make_pair(0, QString::fromStdString(dir_ / "b/file.txt")));
 
     // A second opening keeps the filled list; a press on a chart empties it.
     emit ctl_.ChartPopUp->aboutToShow();
@@ -341,9 +313,9 @@ TEST(ChartCrowded, ThreeThousandBarsNameWhatTheyShow) {
     Bars bars;
     Pies pies;
     bars.resize(800, 600);
-    ChartsController ctl(&bars, &pies);
-    ctl.SetSortMode(2);
-    ctl.ShowFolderCharts(top);
+    test::ChartActionSet actions;
+    ChartsController ctl(&bars, &pies, actions.actions);
+    ctl.ShowFolderCharts(top, SortMode::Unsorted);
     ASSERT_EQ(bars.EntryCount(), 3001);
     const ChartModel& m = *bars.Model();
     const int biggest = 1234;

@@ -138,16 +138,15 @@ TEST(ChartModel, FreeSpaceOfDriveRoots) {
 
 TEST(ChartModel, SortModesOrderTheChildrenInTheTree) {
     struct Case {
-        int mode;
+        SortMode mode;
         std::vector<QString> labels;
     } cases[] = {
-        {0, {"c", "b", "a", "B"}},  // byte-wise descending: A..Z reads from the top
-        {1, {"b", "a", "B", "c"}},  // size ascending: the largest bar on top
-        {2, {"b", "c", "a", "B"}},
-        {9, {"b", "c", "a", "B"}},  // any other mode leaves the order
+        {SortMode::ByName, {"c", "b", "a", "B"}},  // byte-wise descending: A..Z reads from the top
+        {SortMode::BySize, {"b", "a", "B", "c"}},  // size ascending: the largest bar on top
+        {SortMode::Unsorted, {"b", "c", "a", "B"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(static_cast<int>(c.mode));
         TSizeTree tree;
         TSizeFolder* top = MakeTop(tree, "/t", 0, {{"b", 1}, {"c", 30}, {"a", 2}, {"B", 3}});
         SortForCharts(*top, c.mode);

@@ -30,7 +30,7 @@ protected:
                              {{"Videos", 8200}, {"Music", 3100}, {"Pictures", 2450.75}, {"Projects", 1800},
                               {"Downloads", 950}, {".cache", 640}, {"Documents", 310}, {".local", 120},
                               {"Desktop", 12.5}, {"Templates", 0.2}});
-        SortForCharts(*top_, 1);
+        SortForCharts(*top_, SortMode::BySize);
         ChartBuildOptions o{false, true, test::FixedDrives({"/home/user"}, 51ull << 30)};
         model_ = std::make_shared<const ChartModel>(BuildChartModel(*top_, o));
         for (ChartView* c : {static_cast<ChartView*>(&bars_), static_cast<ChartView*>(&pies_)}) {

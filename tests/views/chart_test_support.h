@@ -1,12 +1,14 @@
 #pragma once
 // Helpers of the chart tests: one QApplication for the program and size trees built by hand.
 
+#include <QAction>
 #include <QApplication>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/size_tree.h"
+#include "views/chart_actions.h"
 #include "views/chart_model.h"
 
 namespace vantum::test {
@@ -20,6 +22,21 @@ inline void EnsureChartApp() {
 }
 
 // A child of folder with the given sizes in MB (files directly in it, everything below).
+// The window's actions as the charts get them: options and rotation checkable, no captions.
+struct ChartActionSet {
+    QObject owner;
+    views::ChartActions actions;
+    ChartActionSet() {
+        auto make = [this](bool checkable) {
+            auto* a = new QAction(&owner);
+            a->setCheckable(checkable);
+            return a;
+        };
+        actions = {make(true),  make(true),  make(true),  make(true),  make(true),  make(true), make(true),
+                   make(true),  make(true),  make(false), make(false), make(false), make(false)};
+    }
+};
+
 inline TSizeFolder* AddChild(TSizeFolder* folder, const std::string& path, double files, double below = 0) {
     TSizeFolder* f = folder->AddSubFolder(path);
     f->FilesSize = files;

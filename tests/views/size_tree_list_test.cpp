@@ -133,38 +133,19 @@ TEST_F(SizeTreeListTest, SelectFolderRowCollapsesAndFocusesTheFolder) {
     EXPECT_FALSE(view().isExpanded(model().index(0, 0)));
 }
 
-TEST_F(SizeTreeListTest, SortModesAndTheirCommands) {
-    QSignalSpy charts(list.get(), &SizeTreeList::chartsRebuildRequested);
-    QSignalSpy modes(list.get(), &SizeTreeList::sortModeChanged);
+TEST_F(SizeTreeListTest, SortModesOrderTheRows) {
     list->FillSizeTreeList(top);
-    list->LoadSortMode(SizeTreeList::SortBySize);
-    EXPECT_TRUE(list->actSortSize->isChecked());
-    EXPECT_FALSE(list->actSortName->isChecked());
-    list->ApplySortMode();  // no current folder yet: nothing happens
+    list->ApplySortMode(SortMode::BySize);  // no current folder yet: nothing happens
     EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"Docs", "media"}));
-    EXPECT_EQ(charts.count(), 0);
 
     list->SetCurrentFolder(top);
-    list->ApplySortMode();  // sorts only: the window draws the charts itself
+    list->ApplySortMode(SortMode::BySize);
     EXPECT_EQ(ChildNames(top), (std::vector<std::string>{"media", "Docs"}));
     EXPECT_EQ(ChildNames(media), (std::vector<std::string>{"photos", "Audio"}));
-    EXPECT_EQ(charts.count(), 0);
-
-    list->actSortName->trigger();
-    EXPECT_EQ(list->SortMode(), SizeTreeList::SortByName);
-    EXPECT_TRUE(list->actSortName->isChecked());
-    EXPECT_FALSE(list->actSortSize->isChecked());
+    list->ApplySortMode(SortMode::ByName);
     EXPECT_EQ(ChildNames(media), (std::vector<std::string>{"Audio", "photos"}));
-    EXPECT_EQ(modes.count(), 1);
-    EXPECT_EQ(charts.count(), 1);
-
-    for (int unsorted : {2, 7}) {  // any other stored value leaves the order
-        list->LoadSortMode(unsorted);
-        list->ApplySortMode();
-        EXPECT_FALSE(list->actSortName->isChecked());
-        EXPECT_FALSE(list->actSortSize->isChecked());
-        EXPECT_EQ(ChildNames(media), (std::vector<std::string>{"Audio", "photos"}));
-    }
+    list->ApplySortMode(SortMode::Unsorted);  // leaves the order
+    EXPECT_EQ(ChildNames(media), (std::vector<std::string>{"Audio", "photos"}));
 }
 
 TEST_F(SizeTreeListTest, HeaderClickFlipsOneDirectionForAllColumns) {
@@ -180,7 +161,10 @@ TEST_F(SizeTreeListTest, HeaderClickFlipsOneDirectionForAllColumns) {
 }
 
 TEST_F(SizeTreeListTest, ExpandCollapseCommandsAndTheirEnabling) {
-    for (QAction* a : {list->actExpandSizeTree, list->Action5, list->actToggleCharts}) EXPECT_FALSE(a->isEnabled());
+    // The window's menu entries, handed to the list.
+    QAction expandAll, collapseAll;
+    list = std::make_unique<SizeTreeList>(prompts, shell, nullptr, SizeTreeMenuActions{&expandAll, &collapseAll});
+    for (QAction* a : {&expandAll, &collapseAll}) EXPECT_FALSE(a->isEnabled());
     EXPECT_TRUE(list->actExpand->isEnabled());
     EXPECT_TRUE(list->actcollapse->isEnabled());
     list->FillSizeTreeList(top);
@@ -190,44 +174,30 @@ TEST_F(SizeTreeListTest, ExpandCollapseCommandsAndTheirEnabling) {
     EXPECT_FALSE(view().isExpanded(model().index(0, 0)));
 
     list->SetCurrentFolder(top);
-    for (QAction* a : {list->actExpandSizeTree, list->Action5, list->actToggleCharts}) EXPECT_TRUE(a->isEnabled());
-    list->actExpandSizeTree->trigger();
+    for (QAction* a : {&expandAll, &collapseAll}) EXPECT_TRUE(a->isEnabled());
+    expandAll.trigger();
     EXPECT_TRUE(view().isExpanded(model().IndexOf(media)));
-    list->Action5->trigger();
+    collapseAll.trigger();
     EXPECT_FALSE(view().isExpanded(model().IndexOf(media)));
     list->SetCurrentFolder(nullptr);
-    EXPECT_FALSE(list->actToggleCharts->isEnabled());
+    EXPECT_FALSE(expandAll.isEnabled());
 
     const QList<QAction*> entries = list->FolderListPopUp()->actions();
     QStringList captions;
     for (QAction* a : entries) captions << (a->isSeparator() ? "-" : a->text());
     EXPECT_EQ(captions, (QStringList{"Delete to Recycle Bin", "Move to archive", "-", "open with explorer", "-",
                                     "Size tree: Full expand", "Size tree: Full collapse"}));
+    list.reset();  // before the actions it connected
 }
 
 TEST_F(SizeTreeListTest, FullSizeTreeGivesTheBarsTheSpareWidth) {
-    QSignalSpy layout(list.get(), &SizeTreeList::panelLayoutRequested);
-    QSignalSpy page(list.get(), &SizeTreeList::sizeTreePageRequested);
-    list->SetFullSizeTree(true, 900);
+    list->FitBarColumn(900);
     EXPECT_EQ(view().header()->sectionSize(1), 900 - 450);
-    ASSERT_EQ(layout.count(), 1);
-    EXPECT_EQ(layout.at(0).at(0).toInt(), 900);
-    EXPECT_TRUE(layout.at(0).at(1).toBool());
-    EXPECT_EQ(page.count(), 1);
-
-    list->WindowResized(1000);  // not checked: the layout stays
-    EXPECT_EQ(view().header()->sectionSize(1), 450);
-    list->SetCurrentFolder(top);
-    list->actToggleCharts->setChecked(true);
-    list->WindowResized(1000);
+    list->FitBarColumn(1000);
     EXPECT_EQ(view().header()->sectionSize(1), 550);
-    list->WindowResized(300);  // narrower than the other columns: no negative width
+    list->FitBarColumn(300);  // narrower than the other columns: no negative width
     EXPECT_EQ(view().header()->sectionSize(1), 0);
     EXPECT_EQ(FullSizeTreeBarWidth(300, 210, 120, 120), 0);
-
-    list->SetFullSizeTree(false, 900);
-    EXPECT_EQ(layout.last().at(0).toInt(), SizeTreeList::kRestoredPanelWidth);
-    EXPECT_FALSE(layout.last().at(1).toBool());
     EXPECT_EQ(view().header()->sectionSize(0), 210);
 }
 

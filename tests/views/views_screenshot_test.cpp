@@ -44,8 +44,7 @@ TEST(ViewsScreenshots, SizeTreeListAndRanking) {
     SizeTreeList list(prompts, FolderShell{});
     list.FillSizeTreeList(top);
     list.SetCurrentFolder(top);
-    list.LoadSortMode(SizeTreeList::SortBySize);
-    list.ApplySortMode();
+    list.ApplySortMode(SortMode::BySize);
     list.View()->expandAll();
     list.SelectFolderRow(tree.FindFolder("/home/ada/Media/Photos"));
     list.View()->expandAll();

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     options.showWelcome = [] {};
     options.openUrl = [](const QUrl&) { return true; };
     vantum::app::MainWindow w(options);
-    vantum::app::InstallSizeViews(w);
+    w.InstallSizeViews();
     w.Activate();
     w.setGeometry(0, 0, 1000, 640);
     w.History().SetItems({root + QStringLiteral("/Media/"), root + QStringLiteral("/Projects/")});
