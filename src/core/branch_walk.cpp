@@ -16,12 +16,12 @@ constexpr int kHeldBudget = 32;  // descriptors kept open along the current path
 struct Frame {
     const TSizeFolder* folder;
     size_t next = 0;
-    FolderHandle handle;
+    FolderHandle handle{};
     bool closedEarly = false;  // closed to stay within the budget; reopened through ".."
     dev_t dev = 0;
     ino_t ino = 0;
     size_t pathLen = 0;       // length of the parent's path before this folder was appended
-    std::string parentPath;   // the parent's path, where this folder has a path of its own
+    std::string parentPath{}; // the parent's path, where this folder has a path of its own
 };
 
 void Identify(Frame& f) {
