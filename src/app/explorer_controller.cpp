@@ -16,7 +16,6 @@
 #include "app/file_manager.h"
 #include "app/gauge_status.h"
 #include "app/navigation.h"
-#include "app/window_layout.h"
 #include "core/progress.h"
 #include "explorer/explorer_pane.h"
 #include "filemgr/lec_file.h"
@@ -79,20 +78,18 @@ ExplorerController::ExplorerController(const Parts& parts, QObject* parent)
     s.shredPasses = [this] { return p_.settings().shredderCount; };
     s.encryptionRemoval = [this] { return p_.settings().explorerShredder; };
 
-    WindowWidgets& w = p_.widgets;
-    QWidget* page = w.pages->widget(kExplorerPage);
-    pane_ = new explorer::ExplorerPane(std::move(s), w.dirTree, w.dirModel, page);
-    page->layout()->addWidget(pane_);
+    pane_ = new explorer::ExplorerPane(std::move(s), p_.dirTree, p_.dirModel, p_.page);
+    p_.page->layout()->addWidget(pane_);
     // The pane changes files: not while a scan reads them, nor twice at once.
     p_.states.RegisterTreeWidget(pane_->ToolBar());
     p_.states.RegisterTreeWidget(&pane_->List());
 
-    w.window->setAcceptDrops(true);
-    w.window->installEventFilter(this);
+    p_.window->setAcceptDrops(true);
+    p_.window->installEventFilter(this);
 }
 
 ExplorerController::~ExplorerController() {
-    if (p_.widgets.window) p_.widgets.window->removeEventFilter(this);
+    if (p_.window) p_.window->removeEventFilter(this);
 }
 
 void ExplorerController::DecryptFromCommandLine(const QString& target, const QString& source, const QString& passphrase) {
@@ -102,7 +99,7 @@ void ExplorerController::DecryptFromCommandLine(const QString& target, const QSt
 }
 
 bool ExplorerController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != p_.widgets.window) return QObject::eventFilter(watched, event);
+    if (watched != p_.window) return QObject::eventFilter(watched, event);
     const QEvent::Type t = event->type();
     if (t != QEvent::DragEnter && t != QEvent::DragMove && t != QEvent::Drop) return QObject::eventFilter(watched, event);
     // Files from other programs dropped anywhere on the window are copied into the pane folder.

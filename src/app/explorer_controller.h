@@ -12,6 +12,10 @@
 #include "app/help_controller.h"
 #include "app/prompt_file_questions.h"
 
+class QFileSystemModel;
+class QTreeView;
+class QWidget;
+
 namespace vantum {
 class Prompts;
 namespace settings {
@@ -28,13 +32,15 @@ class CommandStates;
 class EscapeWatcher;
 class GaugeStatus;
 class Navigation;
-struct WindowWidgets;
 
 class ExplorerController : public QObject {
     Q_OBJECT
 public:
     struct Parts {
-        WindowWidgets& widgets;
+        QWidget* window;  // takes files dropped from other programs
+        QWidget* page;    // the explorer list page the pane fills
+        QTreeView* dirTree;
+        QFileSystemModel* dirModel;
         Prompts& prompts;
         GaugeStatus& status;
         CommandStates& states;

@@ -171,7 +171,7 @@ void MainWindow::CreateAreaControllers() {
         TracesController::Desktop{});
 
     explorer_ = std::make_unique<ExplorerController>(ExplorerController::Parts{
-        widgets_, *prompts_, *status_, *states_, *escape_, *navigation_,
+        widgets_.window, widgets_.pages->widget(kExplorerPage), widgets_.dirTree, widgets_.dirModel, *prompts_, *status_, *states_, *escape_, *navigation_,
         [this]() -> const settings::MainWindowSettings& { return settings_->Values(); }, opener_});
     if (!hooks_.decryptFile)
         hooks_.decryptFile = [this](const QString& target, const QString& source, const QString& password) {
