@@ -23,26 +23,14 @@
 #include "core/tree_diff.h"
 #include "core/tree_file.h"
 #include "gui/prompts.h"
+#include "window_bench_support.h"
 
 using namespace vantum;
 
 namespace {
 
-class NoPrompts : public Prompts {
-public:
-    void Message(const QString& t, Kind) override { std::fprintf(stderr, "message: %s\n", qPrintable(t)); }
-    Answer Ask(const QString&, Buttons, Kind) override { return Answer::Yes; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<FileChoice> OpenFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<FileChoice> SaveFile(const QString&, const QString&, const QString&, const QString&,
-                                       const QString&, bool) override {
-        return {};
-    }
-    std::optional<QString> BrowseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> PickColor(const QColor&) override { return {}; }
-};
+using vantum::bench::BenchPrompts;
+using vantum::bench::Median;
 
 // Breadth first, 2 to 9 children each, until n folders. The older variant leaves out every
 // 50th folder with its branch (gone) and sizes differ by the generator; the newer one has them.
@@ -65,11 +53,6 @@ void BuildTree(TSizeTree& tree, int n, bool older) {
     tree.SumBranch(tree.Root.get());
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,14 +71,14 @@ int main(int argc, char** argv) {
         std::printf("trees: %d and %d folders\n", newer.CountFolders(newer.Top()), older.CountFolders(older.Top()));
     }
 
-    NoPrompts prompts;
+    BenchPrompts prompts(Prompts::Answer::Yes);
     app::MainWindowOptions o;
     o.prompts = &prompts;
     o.settingsPath = dir.filePath("Vantu.ini").toStdString();
     o.showWelcome = [] {};
     o.openUrl = [](const QUrl&) { return false; };
     app::MainWindow w(o);
-    app::InstallSizeViews(w);
+    w.InstallSizeViews();
     w.Activate();
     w.Actions().actShowGrowth->setChecked(true);
     w.Actions().actRankByGrowth->setChecked(true);

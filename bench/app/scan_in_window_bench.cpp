@@ -13,30 +13,13 @@
 #include "app/main_window.h"
 #include "app/navigation.h"
 #include "gui/prompts.h"
+#include "window_bench_support.h"
 #include "core/size_tree.h"
 
 namespace {
 
-class NoPrompts : public vantum::Prompts {
-public:
-    void Message(const QString& t, Kind) override { std::fprintf(stderr, "message: %s\n", qPrintable(t)); }
-    Answer Ask(const QString&, Buttons, Kind) override { return Answer::Cancel; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<FileChoice> OpenFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<FileChoice> SaveFile(const QString&, const QString&, const QString&, const QString&,
-                                       const QString&, bool) override {
-        return {};
-    }
-    std::optional<QString> BrowseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> PickColor(const QColor&) override { return {}; }
-};
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using vantum::bench::BenchPrompts;
+using vantum::bench::Median;
 
 }  // namespace
 
@@ -54,7 +37,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
 
     QTemporaryDir settings;
-    NoPrompts prompts;
+    BenchPrompts prompts(vantum::Prompts::Answer::Cancel);
     vantum::app::MainWindowOptions o;
     o.prompts = &prompts;
     o.settingsPath = (settings.path() + QStringLiteral("/AppData/Vantu.ini")).toStdString();

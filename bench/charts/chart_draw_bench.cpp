@@ -49,10 +49,19 @@ int main(int argc, char** argv) {
     Pies pies;
     bars.resize(1200, 800);
     pies.resize(1200, 800);
-    ChartsController ctl(&bars, &pies);
+    // The window's chart options, as the charts get them (checkable; no captions needed here).
+    QObject owner;
+    auto action = [&owner](bool checkable) {
+        auto* a = new QAction(&owner);
+        a->setCheckable(checkable);
+        return a;
+    };
+    const ChartActions actions{action(true), action(true), action(true),  action(true),  action(true),
+                               action(true), action(true), action(true),  action(true),  action(false),
+                               action(false), action(false), action(false)};
+    ChartsController ctl(&bars, &pies, actions);
     ctl.SetTree(&tree);
-    ctl.SetSortMode(1);
-    ctl.ShowFolderCharts(top);
+    ctl.ShowFolderCharts(top, SortMode::BySize);
     QImage img(1200, 800, QImage::Format_ARGB32_Premultiplied);
     for (bool three : {false, true})
         for (ChartView* c : {(ChartView*)&bars, (ChartView*)&pies}) {
@@ -73,12 +82,12 @@ int main(int argc, char** argv) {
             std::printf("%s %s, 500 entries: %.2f ms per draw\n", c == &bars ? "bars" : "pies",
                         three ? "3D" : "2D", t.nsecsElapsed() / 1e6 / n);
         }
-    // Drill-down: click handling to both charts rebuilt and drawn.
+    // Drill-down: both charts rebuilt for another folder and drawn.
     QElapsedTimer t;
     t.start();
     const int n = 20;
     for (int i = 0; i < n; ++i) {
-        ctl.ShowFolderByPath(base + "/folder_" + std::to_string(i * 7) + "/");
+        ctl.ShowFolderCharts(tree.FindFolder(base + "/folder_" + std::to_string(i * 7)), SortMode::BySize);
         {
             QPainter p(&img);
             bars.Draw(p, img.rect());
@@ -87,10 +96,10 @@ int main(int argc, char** argv) {
             QPainter p(&img);
             pies.Draw(p, img.rect());
         }
-        ctl.ShowFolderCharts(top);
+        ctl.ShowFolderCharts(top, SortMode::BySize);
     }
     std::printf(
-        "drill-down (ShowFolderByPath into 500 children + both charts drawn), tree of %d folders: %.2f ms\n",
+        "drill-down (a folder of 500 children shown + both charts drawn), tree of %d folders: %.2f ms\n",
         500 * 501 + 1, t.nsecsElapsed() / 1e6 / n);
     // Rotation: pie shown, 20 ms timer, 3 s.
     pies.resize(800, 500);
@@ -98,8 +107,8 @@ int main(int argc, char** argv) {
     pies.show();
     TSizeFolder* small = tree.Top()->SubFolders[3].get();
     small->SubFolders.resize(20);
-    ctl.ShowFolderCharts(small);
-    ctl.actRotateLeft->trigger();
+    ctl.ShowFolderCharts(small, SortMode::BySize);
+    actions.rotateLeft->trigger();
     double c0 = cpu();
     QElapsedTimer w;
     w.start();
@@ -107,7 +116,7 @@ int main(int argc, char** argv) {
     app.exec();
     std::printf("rotation: %.1f %% of one core (rotation %d deg after %.1f s)\n",
                 100 * (cpu() - c0) / (w.nsecsElapsed() / 1e9), pies.Rotation(), w.nsecsElapsed() / 1e9);
-    ctl.actRotateLeft->trigger();
+    actions.rotateLeft->trigger();
     c0 = cpu();
     w.restart();
     QTimer::singleShot(2000, &app, &QApplication::quit);

@@ -20,33 +20,14 @@
 #include "app/main_window.h"
 #include "explorer/explorer_pane.h"
 #include "gui/prompts.h"
+#include "window_bench_support.h"
 
 namespace {
 
+using vantum::bench::BenchPrompts;
+using vantum::bench::Median;
+
 const QString kPass = QStringLiteral("bench passphrase");
-
-// Answers as the user would: the passphrase, Yes to the shredder's question.
-class BenchPrompts : public vantum::Prompts {
-public:
-    void Message(const QString& t, Kind) override { std::fprintf(stderr, "message: %s\n", qPrintable(t)); }
-    Answer Ask(const QString&, Buttons, Kind) override { return Answer::Yes; }
-    std::optional<QString> Input(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> Password(const QString&, const QString&) override { return kPass; }
-    std::optional<FileChoice> OpenFile(const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<FileChoice> SaveFile(const QString&, const QString&, const QString&, const QString&,
-                                       const QString&, bool) override {
-        return {};
-    }
-    std::optional<QString> BrowseFolder(const QString&, const QString&) override { return {}; }
-    std::optional<QColor> PickColor(const QColor&) override { return {}; }
-};
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // A file of random bytes, written through to the device.
 bool WriteRandom(const QString& path, qint64 mib) {
@@ -129,7 +110,8 @@ int main(int argc, char** argv) {
                 static_cast<long long>(shredMib), qPrintable(dir));
     if (!WriteRandom(big, encryptMib) || !WriteRandom(original, shredMib)) return 1;
 
-    BenchPrompts prompts;
+    // Answers as the user would: the passphrase, Yes to the shredder's question.
+    BenchPrompts prompts(vantum::Prompts::Answer::Yes, kPass);
     vantum::app::MainWindowOptions o;
     o.prompts = &prompts;
     o.settingsPath = (settings.path() + QStringLiteral("/AppData/Vantu.ini")).toStdString();

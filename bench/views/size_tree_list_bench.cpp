@@ -80,9 +80,8 @@ Result RunOurs(TSizeFolder* top) {
         list.View()->viewport()->repaint();
     });
     r.heapFilled = Heap() - h0;
-    list.LoadSortMode(SizeTreeList::SortBySize);
     r.sort = Ms([&] {
-        list.ApplySortMode();
+        list.ApplySortMode(SortMode::BySize);
         list.View()->viewport()->repaint();
     });
     r.expand = Ms([&] {
@@ -90,9 +89,8 @@ Result RunOurs(TSizeFolder* top) {
         list.View()->viewport()->repaint();
     });
     r.heapExpanded = Heap() - h0;
-    list.LoadSortMode(SizeTreeList::SortByName);
     r.sortExpanded = Ms([&] {
-        list.ApplySortMode();
+        list.ApplySortMode(SortMode::ByName);
         list.View()->viewport()->repaint();
     });
     std::fprintf(stderr, "  rows materialised after full expand: %zu\n", list.Model()->MaterialisedRows());

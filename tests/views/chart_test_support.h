@@ -21,7 +21,6 @@ inline void EnsureChartApp() {
     new QApplication(argc, argv);
 }
 
-// A child of folder with the given sizes in MB (files directly in it, everything below).
 // The window's actions as the charts get them: options and rotation checkable, no captions.
 struct ChartActionSet {
     QObject owner;
@@ -37,6 +36,7 @@ struct ChartActionSet {
     }
 };
 
+// A child of folder with the given sizes in MB (files directly in it, everything below).
 inline TSizeFolder* AddChild(TSizeFolder* folder, const std::string& path, double files, double below = 0) {
     TSizeFolder* f = folder->AddSubFolder(path);
     f->FilesSize = files;
