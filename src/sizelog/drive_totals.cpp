@@ -67,7 +67,7 @@ std::string SpaceGainMessage(double megabytes) {
     std::size_t dot = s.find('.');
     std::size_t start = (s[0] == '-') ? 1 : 0;
     for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(dot) - 3; i > static_cast<std::ptrdiff_t>(start); i -= 3)
-        s.insert(static_cast<std::size_t>(i), ",");
+        s.insert(static_cast<std::size_t>(i), 1, ',');
     if (s.size() < 6) s.insert(0, 6 - s.size(), ' ');
     return "Space recoverd in this session\n\rapproximately : " + s + " Mb";
 }
