@@ -219,13 +219,15 @@ void ParallelLister::List(ListedFolder* f, const std::function<bool()>& tick) {
 }
 
 void ParallelLister::MaybeAddWorker() {
-    // Every 256 folders: when the listing threads spent most of their time waiting on the
-    // storage and there is work queued for more, add one.
+    // Every 256 folders: when the listing threads spent a third of their time or more waiting
+    // on the storage and there is work queued for more, add one. (A cold disk of small folders
+    // keeps the kernel busy enough that waiting rarely reaches two thirds, yet eight listings in
+    // flight are half again as fast as two; on a warm cache wall and CPU time stay close.)
     if (!adaptive_ || static_cast<int>(workers_.size()) >= maxWorkers_) return;
     if (listedCount_.load(std::memory_order_relaxed) < 256) return;
     const std::int64_t wall = wallNs_.exchange(0), cpu = cpuNs_.exchange(0);
     listedCount_.store(0, std::memory_order_relaxed);
-    if (wall < 3 * cpu) return;
+    if (2 * wall < 3 * cpu) return;
     // Listing threads read the worker list under the lock: it grows under it too.
     std::lock_guard<std::mutex> lock(mu_);
     if (stack_.size() < 2 * (workers_.size() + 1) || stop_) return;
