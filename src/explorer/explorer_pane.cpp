@@ -138,8 +138,22 @@ void ExplorerPane::BuildToolBar() {
     auto* row = new QHBoxLayout(toolBar_);
     row->setContentsMargins(2, 1, 2, 1);
     row->setSpacing(1);
-    QStyle* st = style();
+    AddViewButtons();
+    AddFileButtons();
+    AddArchiveAndCipherButtons();
+    auto* shred = AddButton("schredderbtn", QStringLiteral("File shredder"),
+                            QStringLiteral("Shredder selected files \r\nwithout traces"), "edit-shred");
+    connect(shred, &QToolButton::clicked, this, &ExplorerPane::ShredPickedFiles);
+    row->addStretch(1);
+    // Without a theme the buttons still say what they do.
+    for (QToolButton* b : toolBar_->findChildren<QToolButton*>())
+        if (b->icon().isNull() && b->text().isEmpty())
+            b->setText(b->objectName().chopped(3).replace(QLatin1String("schredder"), QLatin1String("Shredder")));
+}
 
+// The view style menu, up to the parent folder, and a new folder.
+void ExplorerPane::AddViewButtons() {
+    QStyle* st = style();
     auto* iconBtn = AddButton("IconBtn", QStringLiteral("View"), QStringLiteral("Select Icon Style"), "view-list-details");
     auto* pop = new QMenu(iconBtn);
     pop->setObjectName(QStringLiteral("ExplorerPop"));
@@ -160,7 +174,11 @@ void ExplorerPane::BuildToolBar() {
     auto* nw = AddButton("NewBtn", QStringLiteral("New folder"), QStringLiteral("Make new directory"), "folder-new");
     if (nw->icon().isNull()) nw->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
     connect(nw, &QToolButton::clicked, this, &ExplorerPane::NewFolder);
+}
 
+// Delete, copy, copy-overwrite-older, paste and refresh.
+void ExplorerPane::AddFileButtons() {
+    QStyle* st = style();
     auto* del = AddButton("DeleteBtn", QString(),
                           QStringLiteral("Delete selected files and folders \r\n\r\n"
                                          "Left mouse button:             Into recycle bin\r\n"
@@ -191,7 +209,10 @@ void ExplorerPane::BuildToolBar() {
     auto* refresh = AddButton("RefreshBtn", QString(), QStringLiteral("Refresh"), "view-refresh");
     if (refresh->icon().isNull()) refresh->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
     connect(refresh, &QToolButton::clicked, this, &ExplorerPane::RefreshPane);
+}
 
+// Zip, unzip, encrypt and decrypt: a left click and a right click do different things.
+void ExplorerPane::AddArchiveAndCipherButtons() {
     auto* zip = AddButton("ZipBtn", QString(), QString::fromLatin1(kZipBtnHint), "package-x-generic");
     connect(zip, &QToolButton::clicked, this, [this] { emit zipRequested(false); });
     connect(zip, &PaneButton::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
@@ -229,15 +250,6 @@ void ExplorerPane::BuildToolBar() {
     connect(dec, &PaneButton::mouseUp, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers) {
         if (b == Qt::RightButton) DecryptSelection(false);
     });
-
-    auto* shred = AddButton("schredderbtn", QStringLiteral("File shredder"),
-                            QStringLiteral("Shredder selected files \r\nwithout traces"), "edit-shred");
-    connect(shred, &QToolButton::clicked, this, &ExplorerPane::ShredPickedFiles);
-    row->addStretch(1);
-    // Without a theme the buttons still say what they do.
-    for (QToolButton* b : toolBar_->findChildren<QToolButton*>())
-        if (b->icon().isNull() && b->text().isEmpty())
-            b->setText(b->objectName().chopped(3).replace(QLatin1String("schredder"), QLatin1String("Shredder")));
 }
 
 QToolButton* ExplorerPane::Button(const char* objectName) const {

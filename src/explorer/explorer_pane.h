@@ -102,6 +102,9 @@ protected:
 
 private:
     void BuildToolBar();
+    void AddViewButtons();
+    void AddFileButtons();
+    void AddArchiveAndCipherButtons();
     PaneButton* AddButton(const char* name, const QString& text, const QString& hint, const char* icon);
     std::vector<std::string> Selection();
     // The paths of the selection with folders replaced by their files; links are left out
