@@ -200,8 +200,7 @@ TempFolderClean Run(const std::vector<std::string>& folders, const platform::Pro
         // Sub-folders left empty, deepest first; the listed folder itself stays.
         for (const ListedEntry& f : collector.folders) {
             if (!IsEmptyFolder(f.path) || !StillListed(f, nullptr) || rule.IsProtected(f.path)) continue;
-            FileOpServices one = *services;
-            if (RecyclePathsSilently(f.path, one)) report.removed.push_back(f.path);
+            if (RecyclePathsSilently(f.path, *services)) report.removed.push_back(f.path);
         }
     }
     return out;
