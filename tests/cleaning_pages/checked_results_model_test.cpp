@@ -1,4 +1,5 @@
 #include "cleaning/pages/checked_results_model.h"
+#include "support/qt_app.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -12,14 +13,7 @@ using Item = CheckedResultsModel::Item;
 
 namespace {
 
-void EnsureApplication() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "test";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
+using vantum::test::EnsureApplication;
 
 class CheckedResultsModelTest : public ::testing::Test {
 protected:

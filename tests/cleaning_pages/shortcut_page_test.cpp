@@ -13,23 +13,17 @@
 #include "cleaning/pages/checked_results_model.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
+#include "support/qt_app.h"
+#include "support/qt_text.h"
 
 namespace vantum::cleaning {
 namespace {
 
 using test::ScriptedPrompts;
+using test::EnsureApplication;
+using test::Q;
 using test::TempDir;
 namespace fs = std::filesystem;
-
-void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 struct ShortcutPageTest : ::testing::Test {
     TempDir dir;

@@ -19,22 +19,16 @@
 #include "platform/trash.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
+#include "support/qt_app.h"
 
 namespace vantum::cleaning {
 namespace {
 
 using test::ReadFile;
 using test::ScriptedPrompts;
+using test::EnsureApplication;
 using test::TempDir;
 namespace fs = std::filesystem;
-
-void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 struct PageFixture : ::testing::Test {
     TempDir dir;

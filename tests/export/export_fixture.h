@@ -10,16 +10,9 @@
 
 #include "core/size_tree.h"
 #include "export/export_settings.h"
+#include "support/qt_app.h"
 
 namespace vantum::test {
-
-inline void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_export";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 struct Child {
     std::string name;

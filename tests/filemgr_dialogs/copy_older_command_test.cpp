@@ -20,7 +20,7 @@ void SetTime(const std::string& path, time_t when) {
 }
 
 struct CopyFixture : ::testing::Test {
-    void SetUp() override { test::EnsureApp(); }
+    void SetUp() override { test::EnsureApplication(); }
     TempDir dir;
     test::ScriptedPrompts prompts;
     test::GaugeRecorder gauge;

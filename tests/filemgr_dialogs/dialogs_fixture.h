@@ -14,19 +14,12 @@
 #include "core/progress.h"
 #include "support/scripted_prompts.h"
 #include "support/temp_dir.h"
+#include "support/qt_app.h"
 
 // Readable QStrings in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace vantum::test {
-
-inline void EnsureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_filemgr_dialogs";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 struct GaugeRecorder : ProgressSink {
     int range = -1;

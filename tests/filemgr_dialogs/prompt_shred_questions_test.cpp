@@ -13,7 +13,7 @@ using test::ReadFile;
 using test::TempDir;
 
 TEST(PromptShredQuestions, AsksNamingTheLinksAndShredAllHoldsForTheCommand) {
-    test::EnsureApp();
+    test::EnsureApplication();
     TempDir dir;
     const std::string a = dir.write("a", "aaaa");
     const std::string b = dir.write("b", "bbbb");

@@ -33,7 +33,7 @@ std::vector<std::string> Entries(const std::string& archive) {
 }
 
 struct ZipFixture : ::testing::Test {
-    void SetUp() override { test::EnsureApp(); }
+    void SetUp() override { test::EnsureApplication(); }
     TempDir dir;
     test::ScriptedPrompts prompts;
     test::GaugeRecorder gauge;

@@ -46,7 +46,7 @@ void MoveTo(QWidget& w, const QPoint& pos) {
 
 class ChartController : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::EnsureChartApp(); }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
 
     void SetUp() override {
         dir_.mkdir("a/deep");
@@ -228,7 +228,7 @@ TEST_F(ChartController, RotationTurnsThePieEveryTick) {
 }
 
 TEST(ChartPaging, AThousandBarsPageFromTheTop) {
-    test::EnsureChartApp();
+    test::EnsureApplication();
     TSizeTree tree;
     std::vector<std::pair<std::string, double>> kids;
     for (int i = 0; i < 1000; ++i) kids.push_back({"d" + std::to_string(i), 1.0 + i});
@@ -304,7 +304,7 @@ TEST_F(ChartController, FolderContentListsThePathLazily) {
 // 3 000 folders in one chart, the biggest in the middle: names on the axis, marks, the bar on
 // top and the hit of a click all point at the same folder, and the biggest is seen and named.
 TEST(ChartCrowded, ThreeThousandBarsNameWhatTheyShow) {
-    test::EnsureChartApp();
+    test::EnsureApplication();
     TSizeTree tree;
     std::vector<std::pair<std::string, double>> kids;
     for (int i = 0; i < 3000; ++i) kids.push_back({"d" + std::to_string(i), 1.0 + (i * 7919) % 1000});

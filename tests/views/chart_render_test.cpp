@@ -24,7 +24,7 @@ namespace {
 
 class ChartRender : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { test::EnsureChartApp(); }
+    static void SetUpTestSuite() { test::EnsureApplication(); }
     void SetUp() override {
         top_ = test::MakeTop(tree_, "/home/user", 420.5,
                              {{"Videos", 8200}, {"Music", 3100}, {"Pictures", 2450.75}, {"Projects", 1800},
@@ -152,7 +152,7 @@ TEST_F(ChartRender, Screenshots) {
 // The pie in every mode fits its room (moved-out slice and rim included, beside the legend and
 // above the foot text), and marks stay whole inside it, the biggest slices served first.
 TEST(PieFit, EveryModeFitsAndTheSmallestSlicesLoseTheirMarksFirst) {
-    test::EnsureChartApp();
+    test::EnsureApplication();
     auto model = std::make_shared<ChartModel>();
     const double values[] = {1.37, 0.02, 0.9, 0.01, 0.5, 0.03, 0.2, 0.01, 0.04, 0.02, 0.6, 0.01};
     for (size_t i = 0; i < std::size(values); ++i) {

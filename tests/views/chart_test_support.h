@@ -10,16 +10,9 @@
 #include "core/size_tree.h"
 #include "views/chart_actions.h"
 #include "views/chart_model.h"
+#include "support/qt_app.h"
 
 namespace vantum::test {
-
-inline void EnsureChartApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_views";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // The window's actions as the charts get them: options and rotation checkable, no captions.
 struct ChartActionSet {

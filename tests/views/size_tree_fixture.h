@@ -6,17 +6,9 @@
 #include <string>
 
 #include "core/size_tree.h"
+#include "support/qt_app.h"
 
 namespace vantum::test {
-
-// One QApplication per test program, whichever test asks first.
-inline void EnsureApplication() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_views";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
 
 // The top folder of tree, at path, with the given own size.
 inline TSizeFolder* AddTop(TSizeTree& tree, const std::string& path, double filesMB = 0) {
